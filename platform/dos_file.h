@@ -1,0 +1,121 @@
+// DOS file services over the host file system. Names are DOS names: an
+// optional drive letter, "\" or "/" between names, matched without regard
+// to case (an exact match first); every drive stands for the host root "/"
+// unless QBX_DRIVE_<letter> names another host directory for it. The current
+// drive is C: and the current directory is the host working directory in DOS
+// form. Every call returns a DOS error code, 0 on success; host errors are
+// mapped to these codes (media and network-volume failures are "drive not
+// ready", 21).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum DosErrorCode : int {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosNotEnoughMemory = 8,
+  kDosInvalidFormat = 10,
+  kDosInvalidAccess = 12,
+  kDosInvalidDrive = 15,
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosDriveNotReady = 21,
+  kDosSharingViolation = 32,
+  kDosLockViolation = 33,
+  kDosDiskFull = 39,
+  kDosFileExists = 80,
+};
+
+using DosHandle = int;  // -1 when not open
+
+// Open access byte: bits 0-2 access, bits 4-6 sharing (not enforced here).
+constexpr std::uint8_t kDosReadOnly = 0x00;
+constexpr std::uint8_t kDosWriteOnly = 0x01;
+constexpr std::uint8_t kDosReadWrite = 0x02;
+constexpr std::uint8_t kDosDenyNone = 0x40;
+
+// File attributes.
+constexpr std::uint8_t kDosAttrReadOnly = 0x01;
+constexpr std::uint8_t kDosAttrHidden = 0x02;
+constexpr std::uint8_t kDosAttrSystem = 0x04;
+constexpr std::uint8_t kDosAttrVolume = 0x08;
+constexpr std::uint8_t kDosAttrDirectory = 0x10;
+constexpr std::uint8_t kDosAttrArchive = 0x20;
+
+// Creates the file or truncates an existing one; opens it read/write.
+int DosCreate(std::string_view name, std::uint8_t attribute, DosHandle& handle);
+// Creates a new file; 80 if it exists already.
+int DosCreateNew(std::string_view name, std::uint8_t attribute, DosHandle& handle);
+int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle);
+int DosClose(DosHandle handle);
+// Reads up to count bytes at the file position; done = bytes read (0 at end).
+int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done);
+// Writes count bytes at the file position; a count of 0 truncates the file
+// there. done < count means the disk is full.
+int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
+// origin 0 from the start, 1 from the current position, 2 from the end.
+int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position);
+int DosDuplicate(DosHandle handle, DosHandle& copy);
+// Commits the file's data and directory entry to the disk.
+int DosCommit(DosHandle handle);
+int DosErase(std::string_view name);
+int DosRename(std::string_view from, std::string_view to);
+int DosGetAttributes(std::string_view name, std::uint8_t& attribute);
+int DosSetAttributes(std::string_view name, std::uint8_t attribute);
+int DosMakeDir(std::string_view name);
+int DosRemoveDir(std::string_view name);
+int DosChangeDir(std::string_view name);
+
+// Byte-range lock on an open file (POSIX open-file-description locks, never
+// waiting): 33 when another handle holds a conflicting lock.
+int DosLockRegion(DosHandle handle, std::uint32_t offset, std::uint32_t length);
+int DosUnlockRegion(DosHandle handle, std::uint32_t offset, std::uint32_t length);
+
+// Directory search. The pattern may hold * and ? in its last name; entries
+// are found when their attributes fit the mask as on DOS (normal files
+// always; hidden, system and directory entries only when asked for).
+struct DosFindData {
+  std::uint8_t attribute = 0;
+  std::uint16_t time = 0;  // DOS packed time
+  std::uint16_t date = 0;  // DOS packed date
+  std::uint32_t size = 0;
+  std::string name;  // as on disk, at most 12 characters when 8.3
+  // Search state.
+  std::string hostDir;
+  std::string pattern;
+  std::uint8_t mask = 0;
+  std::size_t next = 0;
+};
+int DosFindFirst(std::string_view pattern, std::uint8_t attributeMask, DosFindData& found);
+int DosFindNext(DosFindData& found);
+
+// Current drive letter (upper case) and the current directory of a drive in
+// DOS form with its drive, for example "C:\SUITE" ("C:\" at the root).
+char DosCurrentDrive();
+std::string DosCurrentDirectory();
+// A DOS name made absolute against the current drive and directory,
+// upper-cased as DOS did (C:\SUITE\GEN30.DAT).
+std::string DosFullName(std::string_view name);
+
+// The host path a DOS name stands for (existing levels matched without
+// regard to case, new ones spelt as given). 3 when a directory on the way is
+// missing, 15 for a drive letter outside A-Z.
+int DosHostPath(std::string_view name, std::string& hostPath);
+// The DOS form of a host path (for paths from the host, such as $HOME).
+std::string DosNameOf(std::string_view hostPath);
+
+// "Free memory": what a program may spend, 16 MiB unless QBX_MEMORY_KB says
+// otherwise; blocks the programs allocate through TakeMemory count against it.
+std::uint32_t FreeMemory();
+bool TakeMemory(std::uint32_t bytes);
+void GiveMemory(std::uint32_t bytes);
+
+}  // namespace platform

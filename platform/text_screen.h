@@ -1,0 +1,40 @@
+// The PC's text screen: 4000 bytes of text memory in the B800h layout, the
+// hardware cursor and the BIOS video state. Drawing code writes the memory
+// directly; the console (console.h) shows it whenever the program waits.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr int kTextMemorySize = kScreenColumns * kScreenRows * 2;
+
+constexpr std::uint16_t kCursorHidden = 0x2000;
+
+// Text memory of the displayed page: cell (column c, row r), both from 1, is
+// at ((r - 1) * 80 + (c - 1)) * 2, character byte first, attribute second.
+std::uint8_t* TextMemory();
+
+// Offset of cell (column, row) in text memory.
+constexpr int CellOffset(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+
+// BIOS video mode (data byte 0040:0049): 3 on a colour terminal, 7 when the
+// terminal cannot show colours or NO_COLOR is set.
+std::uint8_t VideoMode();
+// Number of screen columns (BIOS data byte 0040:004A): always 80.
+std::uint8_t ScreenColumns();
+
+// Hardware cursor, in screen coordinates counted from 1.
+void SetHardwareCursor(int column, int row);
+int HardwareCursorColumn();
+int HardwareCursorRow();
+
+// Cursor shape: high byte first scan line, low byte last; a start byte with
+// bit 5 set (kCursorHidden) hides it. Underline and block shapes are told
+// apart by the start line (a start below the end's half is a block).
+void SetHardwareCursorShape(std::uint16_t shape);
+std::uint16_t HardwareCursorShape();
+
+}  // namespace platform

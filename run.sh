@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the suite, makes a demo installation in demo/ and runs a program in
+# it: ./run.sh [firmbook|homebook|reminder|alarm|calendar|chimebox|chimeset|demo] [args...]
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
+cmake --build "$build" >/dev/null
+
+program=${1:-demo}
+[ $# -gt 0 ] && shift
+exec scripts/demo-suite.sh "$build" "$program" "$@"
