@@ -1,0 +1,1 @@
+// The common library; every source of this folder belongs to it.
