@@ -1,0 +1,41 @@
+// The end of a run that went wrong: a line in the suite's error log
+// QBXERROR.ERR (current directory, CR LF lines, only ever appended to) and
+// "Fatal QBX Error" on the message line. Expected failures are told on the
+// message line instead (ReportDosError) and the program goes on.
+#pragma once
+
+#include <string_view>
+
+#include "platform/pstring.h"
+
+namespace common {
+
+constexpr std::string_view kErrorLogName = "QBXERROR.ERR";
+
+// The name of the running program in the log ("Firmbook", "Homebook",
+// "Reminder", "SetAlarm", "Calendar"); set at start-up.
+extern platform::PString<20> ProgramName;
+
+// Exit procedure: an exit code of 0 or 99 is a normal end and passes on
+// unchanged; any other is logged (LogError), shown as "<code>: Fatal QBX
+// Error" for 3 seconds (ShowMessage), and the program ends with 1.
+void FatalExitHandler();
+// Adds FatalExitHandler to the exit chain; the handlers already there run
+// after it.
+void InstallFatalExitHandler();
+
+// Appends "QBX Error <code> in <ProgramName> at SSSS:OOOO" and CR LF for the
+// current exit code and failure location, creating the log on first use. A
+// log that cannot be opened, created or written ends the program with that
+// DOS error.
+void LogError();
+
+// The DOS text for a code ("File not found", ...), "" for a code without one.
+std::string_view DosErrorText(int code);
+
+// Shows "<name>: <DOS text>" as an error on the message line (for a code
+// without a text "<name>:  Error  <code>"); with waitKey adds " - Press any
+// key" and waits for one key byte, which is dropped. code becomes 0.
+void ReportDosError(std::string_view name, int& code, bool waitKey);
+
+}  // namespace common
