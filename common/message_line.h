@@ -21,7 +21,8 @@ void ShowMessage(std::string_view text, bool wait);
 // CurrentAttr light red on black for the answer field the caller opens next
 // on that row (the window is kept).
 void ShowPrompt(std::string_view text);
-// Cursor to (1, 25) of the whole screen, red on black, the row blanked.
+// Cursor to (1, 25), red on black, the rest of that row blanked (the caller
+// makes the whole screen the current window first).
 void ClearStatusLine();
 
 }  // namespace common

@@ -34,7 +34,8 @@ struct WindowRect {
 constexpr WindowRect kWholeScreen{1, 1, platform::kScreenColumns, platform::kScreenRows};
 
 // The current window, and making a rectangle current with the cursor at its
-// top-left corner.
+// top-left corner. A rectangle that is not on the screen or is empty is
+// ignored (the window stays as it was).
 WindowRect CurrentWindow();
 void SetWindow(int x1, int y1, int x2, int y2);
 inline void SetWindow(const WindowRect& w) {

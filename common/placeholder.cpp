@@ -1,1 +1,0 @@
-// The common library; every source of this folder belongs to it.
