@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 enum DosErrorCode : int {
   kDosOk = 0,
+  kDosInvalidFunction = 1,
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,
@@ -28,6 +30,7 @@ enum DosErrorCode : int {
   kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,
   kDosDriveNotReady = 21,
+  kDosGeneralFailure = 31,
   kDosSharingViolation = 32,
   kDosLockViolation = 33,
   kDosDiskFull = 39,
@@ -50,7 +53,8 @@ constexpr std::uint8_t kDosAttrVolume = 0x08;
 constexpr std::uint8_t kDosAttrDirectory = 0x10;
 constexpr std::uint8_t kDosAttrArchive = 0x20;
 
-// Creates the file or truncates an existing one; opens it read/write.
+// Creates the file or truncates an existing one; opens it read/write. A name
+// with * or ? is refused (3 for creating, 2 for the others).
 int DosCreate(std::string_view name, std::uint8_t attribute, DosHandle& handle);
 // Creates a new file; 80 if it exists already.
 int DosCreateNew(std::string_view name, std::uint8_t attribute, DosHandle& handle);
@@ -62,11 +66,13 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
 // there. done < count means the disk is full.
 int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
 // origin 0 from the start, 1 from the current position, 2 from the end.
+// A position outside 0 .. 4 GiB - 1 is refused with 1 and nothing moves.
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position);
 int DosDuplicate(DosHandle handle, DosHandle& copy);
 // Commits the file's data and directory entry to the disk.
 int DosCommit(DosHandle handle);
 int DosErase(std::string_view name);
+// Never replaces an existing file (5); 17 between drives.
 int DosRename(std::string_view from, std::string_view to);
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute);
 int DosSetAttributes(std::string_view name, std::uint8_t attribute);
@@ -75,13 +81,17 @@ int DosRemoveDir(std::string_view name);
 int DosChangeDir(std::string_view name);
 
 // Byte-range lock on an open file (POSIX open-file-description locks, never
-// waiting): 33 when another handle holds a conflicting lock.
+// waiting): 33 when another handle holds a conflicting lock. A length of 0
+// locks nothing.
 int DosLockRegion(DosHandle handle, std::uint32_t offset, std::uint32_t length);
 int DosUnlockRegion(DosHandle handle, std::uint32_t offset, std::uint32_t length);
 
-// Directory search. The pattern may hold * and ? in its last name; entries
-// are found when their attributes fit the mask as on DOS (normal files
-// always; hidden, system and directory entries only when asked for).
+// Directory search. The pattern may hold * and ? in its last name (matched
+// without regard to case; a pattern ending in ".*" also takes names without
+// an extension); entries are found when their attributes fit the mask as on
+// DOS (normal files always; hidden, system and directory entries only when
+// asked for), in byte order of their names, "." and ".." left out. 18 when
+// nothing (more) matches, 3 when the directory is missing.
 struct DosFindData {
   std::uint8_t attribute = 0;
   std::uint16_t time = 0;  // DOS packed time
@@ -93,6 +103,7 @@ struct DosFindData {
   std::string pattern;
   std::uint8_t mask = 0;
   std::size_t next = 0;
+  std::vector<std::string> entries;  // names that fit the pattern, taken at find-first
 };
 int DosFindFirst(std::string_view pattern, std::uint8_t attributeMask, DosFindData& found);
 int DosFindNext(DosFindData& found);
@@ -111,6 +122,9 @@ std::string DosFullName(std::string_view name);
 int DosHostPath(std::string_view name, std::string& hostPath);
 // The DOS form of a host path (for paths from the host, such as $HOME).
 std::string DosNameOf(std::string_view hostPath);
+
+// The DOS code for a host errno (ENOENT as 2, file not found).
+int DosErrorOf(int hostErrno);
 
 // "Free memory": what a program may spend, 16 MiB unless QBX_MEMORY_KB says
 // otherwise; blocks the programs allocate through TakeMemory count against it.
