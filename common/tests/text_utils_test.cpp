@@ -1,0 +1,124 @@
+#include "common/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/scramble.h"
+
+namespace common {
+namespace {
+
+TEST(TextUtils, Conversions) {
+  struct Case {
+    std::string got, expected;
+  } cases[] = {
+      {TrimRight("  "), ""},
+      {TrimRight(" a "), " a"},
+      {TrimRight(""), ""},
+      {TrimRight("ab"), "ab"},
+      {UpperStr("abz{`AZ 1\x84"), "ABZ{`AZ 1\x84"},
+      {Spaces(0), ""},
+      {Spaces(-3), ""},
+      {Spaces(3), "   "},
+      {WordToStr(0), "0"},
+      {WordToStr(65535), "65535"},
+      {IntToStr(-2147483647 - 1), "-2147483648"},
+      {IntToStr(100), "100"},
+      {HexWord(0), "0000"},
+      {HexWord(0x0A3F), "0A3F"},
+      {HexWord(0xFFFF), "FFFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(TextUtils, KeyIndexRepeatsTheKey) {
+  const int cases[][3] = {{8, 4, 4}, {9, 4, 1}, {1, 4, 1}, {3, 1, 1}, {5, 7, 5}};
+  for (const auto& c : cases) EXPECT_EQ(KeyIndex(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST(Scrambler, DecodingInvertsEncoding) {
+  const std::string text = "Jane Smith \xff\x01\x80";
+  for (std::string_view key : {"", "Q", "QBOX", "a longer key than the text itself"}) {
+    const std::string coded = ScrambleText(text, key, true);
+    EXPECT_EQ(coded.size(), text.size());
+    EXPECT_NE(coded, text);
+    EXPECT_EQ(ScrambleText(coded, key, false), text) << key;
+  }
+}
+
+TEST(Scrambler, OneLetterKeyAddsLetterPlusOneModulo256) {
+  const std::string coded = ScrambleText(std::string("A\xF0", 2), "B", true);
+  EXPECT_EQ(static_cast<unsigned char>(coded[0]), 'A' + 'B' + 1);
+  EXPECT_EQ(static_cast<unsigned char>(coded[1]), (0xF0 + 'B' + 1) % 256);
+}
+
+TEST(Scrambler, EmptyKeyUsesTheDefaultWord) {
+  EXPECT_EQ(DefaultKeyWord().size(), 4u);
+  EXPECT_EQ(ScrambleText("Jones", "", true), ScrambleText("Jones", DefaultKeyWord(), true));
+  // Position 5 repeats key letter 1 with k = 1.
+  const std::string coded = ScrambleText("AAAAA", "", true);
+  EXPECT_EQ(static_cast<unsigned char>(coded[4]),
+            static_cast<unsigned char>('A' + DefaultKeyWord()[0] + 1));
+  EXPECT_EQ(static_cast<unsigned char>(coded[3]),
+            static_cast<unsigned char>('A' + DefaultKeyWord()[3] + 4));
+  EXPECT_EQ(ScrambleText("", "KEY", true), "");
+  EXPECT_EQ(ScrambleText("", "", false), "");
+}
+
+class MakePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qbxpathXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(MakePathTest, CreatesMissingLevels) {
+  int code = -1;
+  bool ok = false;
+  MakePath("A\\B", code, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "A" / "B"));
+}
+
+TEST_F(MakePathTest, ExistingDirectoryIsLeftAlone) {
+  std::filesystem::create_directory(dir_ / "DATA");
+  const auto stamp = std::filesystem::last_write_time(dir_);
+  int code = -1;
+  bool ok = false;
+  MakePath("data", code, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(std::filesystem::last_write_time(dir_), stamp);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "data"));
+}
+
+TEST_F(MakePathTest, ReportsTheLastLevelThatFailed) {
+  // A file stands where a directory level should be.
+  {
+    std::FILE* f = std::fopen((dir_ / "F").c_str(), "w");
+    std::fclose(f);
+  }
+  int code = 0;
+  bool ok = true;
+  MakePath("F\\SUB", code, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(code, 3);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "F"));
+}
+
+}  // namespace
+}  // namespace common
