@@ -1,0 +1,87 @@
+// The fixture of the calendar's tests: the screen fixture of the common
+// library, a scratch directory as the current directory (where the calendar
+// file and the error log go), and a console whose clock starts on a chosen
+// date.
+#pragma once
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar_lines.h"
+#include "calendar/calendar_view.h"
+#include "common/tests/screen_fixture.h"
+
+namespace calendar::testing {
+
+class CalendarTest : public common::testing::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    char pattern[] = "/tmp/calendar-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch_ = pattern;
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch_);
+    for (CalendarLine& line : CalendarLines) line.Clear();
+    TopLine = 0;
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(scratch_);
+    ScreenTest::TearDown();
+  }
+
+  // Installs a console whose clock starts at 10:00 on the date; the test
+  // scripts its keys.
+  platform::MemoryConsole& StartOn(int year, int month, int day) {
+    namespace chr = std::chrono;
+    const chr::year_month_day date{chr::year{year}, chr::month(static_cast<unsigned>(month)),
+                                   chr::day(static_cast<unsigned>(day))};
+    const auto weekday = static_cast<std::uint8_t>(chr::weekday(chr::sys_days(date)).c_encoding());
+    dated_ = std::make_unique<platform::MemoryConsole>(
+        platform::LocalTime{static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                            static_cast<std::uint8_t>(day), weekday, 10, 0, 0, 0});
+    platform::InstallConsole(dated_.get());
+    return *dated_;
+  }
+
+  // A file of the scratch directory, whole; "" when it is missing.
+  std::string FileBytes(const std::string& name) const {
+    std::ifstream in(scratch_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(scratch_ / name, std::ios::binary) << bytes;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_ / name); }
+  std::filesystem::path Scratch() const { return scratch_; }
+
+  static std::string Bytes(const CalendarLineArray& lines) {
+    return std::string(reinterpret_cast<const char*>(lines.data()), sizeof lines);
+  }
+  static std::string PeriodBytes(int firstYear) {
+    CalendarLineArray lines;
+    FillCalendarLines(firstYear, lines);
+    return Bytes(lines);
+  }
+
+  // Window row r (1-18 for the lines on view) as the 71 characters a line
+  // takes, from screen column 5.
+  std::string ViewRow(int r) const { return Text(5, 3 + r, kLineWidth); }
+
+ private:
+  std::filesystem::path scratch_;
+  std::filesystem::path home_;
+  std::unique_ptr<platform::MemoryConsole> dated_;
+};
+
+}  // namespace calendar::testing
