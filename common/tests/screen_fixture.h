@@ -47,6 +47,7 @@ class ScreenTest : public ::testing::Test {
     platform::InstallConsole(nullptr);
   }
 
+ public:
   // Runs body as a program would run; returns the exit code it ended with
   // (through Halt, RunError or the exit chain), or -1 when body returned.
   static int RunProgram(const std::function<void()>& body) {
