@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "common/scramble.h"
+#include "common/tests/screen_fixture.h"
 
 namespace common {
 namespace {
@@ -71,18 +71,8 @@ TEST(Scrambler, EmptyKeyUsesTheDefaultWord) {
 
 class MakePathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qbxpathXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_, old_;
+  testing::ScratchDirectory scratch;
+  const std::filesystem::path& dir_ = scratch.path();
 };
 
 TEST_F(MakePathTest, CreatesMissingLevels) {
