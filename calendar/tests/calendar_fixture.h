@@ -21,6 +21,20 @@
 
 namespace calendar::testing {
 
+// The memory console that also keeps the screen as it was each time the
+// program read a byte of a key, to look at a pop-up closed by that key.
+class RecordingConsole : public platform::MemoryConsole {
+ public:
+  using MemoryConsole::MemoryConsole;
+  std::uint8_t ReadRawKey() override {
+    common::ScreenImage image;
+    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
+    screensAtKeys.push_back(image);
+    return MemoryConsole::ReadRawKey();
+  }
+  std::vector<common::ScreenImage> screensAtKeys;
+};
+
 class CalendarTest : public common::testing::ScreenTest {
  protected:
   void SetUp() override {
@@ -42,12 +56,12 @@ class CalendarTest : public common::testing::ScreenTest {
 
   // Installs a console whose clock starts at 10:00 on the date; the test
   // scripts its keys.
-  platform::MemoryConsole& StartOn(int year, int month, int day) {
+  RecordingConsole& StartOn(int year, int month, int day) {
     namespace chr = std::chrono;
     const chr::year_month_day date{chr::year{year}, chr::month(static_cast<unsigned>(month)),
                                    chr::day(static_cast<unsigned>(day))};
     const auto weekday = static_cast<std::uint8_t>(chr::weekday(chr::sys_days(date)).c_encoding());
-    dated_ = std::make_unique<platform::MemoryConsole>(
+    dated_ = std::make_unique<RecordingConsole>(
         platform::LocalTime{static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
                             static_cast<std::uint8_t>(day), weekday, 10, 0, 0, 0});
     platform::InstallConsole(dated_.get());
@@ -81,7 +95,7 @@ class CalendarTest : public common::testing::ScreenTest {
  private:
   std::filesystem::path scratch_;
   std::filesystem::path home_;
-  std::unique_ptr<platform::MemoryConsole> dated_;
+  std::unique_ptr<RecordingConsole> dated_;
 };
 
 }  // namespace calendar::testing
