@@ -1,0 +1,27 @@
+// Loading and saving a user's REM30.DAT as one 1440-byte record in the
+// user's directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "reminder/reminder_record.h"
+
+namespace reminder {
+
+// userDir + "\" + REM30.DAT.
+std::string ReminderFilePath(std::string_view userDir);
+
+// Reads the reminders of userDir into table and returns Empty: true when
+// slot 1's message is empty. A file that cannot be opened gives 20 cleared
+// slots and true. A file shorter than one record, or a read error, ends the
+// program with the run-time error (100 for the short file).
+bool LoadReminders(std::string_view userDir, ReminderTable& table);
+
+// Writes table as the whole REM30.DAT of userDir, creating the file or
+// overwriting it, with the cursor hidden meanwhile. The user's directory is
+// made first when it does not exist, so that a user new to this station
+// keeps the reminders. Any failure ends the program with the run-time error.
+void SaveReminders(std::string_view userDir, const ReminderTable& table);
+
+}  // namespace reminder
