@@ -63,6 +63,7 @@ void MakePath(std::string_view path, int& code, bool& ok) {
 }
 
 int KeyIndex(int i, int n) {
+  if (n < 1) return 0;
   const int r = i % n;
   return r == 0 ? n : r;
 }

@@ -28,7 +28,7 @@ void WriteAt(int x, int y, std::string_view text);
 void MakePath(std::string_view path, int& code, bool& ok);
 
 // The 1-based position that repeats a key of length n: i mod n, or n when
-// the remainder is 0 (n at least 1).
+// the remainder is 0. 0 for a key of no length.
 int KeyIndex(int i, int n);
 
 }  // namespace common

@@ -36,7 +36,7 @@ TEST(TextUtils, Conversions) {
 }
 
 TEST(TextUtils, KeyIndexRepeatsTheKey) {
-  const int cases[][3] = {{8, 4, 4}, {9, 4, 1}, {1, 4, 1}, {3, 1, 1}, {5, 7, 5}};
+  const int cases[][3] = {{8, 4, 4}, {9, 4, 1}, {1, 4, 1}, {3, 1, 1}, {5, 7, 5}, {3, 0, 0}};
   for (const auto& c : cases) EXPECT_EQ(KeyIndex(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
