@@ -47,6 +47,7 @@ struct Bar {
   void DrawItem(int i, bool highlighted) const {
     const std::string text = items[i - 1].Text.str();
     const int column = Column(i);
+    if (column > platform::kScreenColumns) return;
     GotoXY(column, kMenuBarRow);
     if (highlighted) {
       SetColours(ColourTable[20], ColourTable[21]);
@@ -57,7 +58,9 @@ struct Bar {
     if (highlighted) return;
     // The hot key as it stands in the text, case and all.
     std::size_t at = text.find(hotKeys[i - 1]);
-    if (at == std::string::npos) return;
+    if (at == std::string::npos || column + 1 + static_cast<int>(at) > platform::kScreenColumns) {
+      return;
+    }
     SetColours(ColourTable[18], ColourTable[16]);
     GotoXY(column + 1 + static_cast<int>(at), kMenuBarRow);
     WriteOnBar(text.substr(at, 1));
