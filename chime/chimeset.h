@@ -1,0 +1,23 @@
+// chimeset: one alarm into CHIMEBOX's table from the command line,
+// "dd?mm?yy?hh?mm message" with the numbers at fixed positions.
+#pragma once
+
+#include <string>
+
+#include "chime/alarm_table.h"
+
+namespace chime {
+
+// The alarm a command line gives: its seconds (by the kit's conversion,
+// the year read as 19yy) and its message (at most 60 characters).
+struct ChimesetAlarm {
+  long seconds;
+  std::string message;
+};
+ChimesetAlarm ParseChimeset(const std::string& commandLine);
+
+// Prints the seconds, stores the alarm when CHIMEBOX is resident and a slot
+// is free ("Setting alarm #n"); returns the exit code, 0.
+int RunChimeset(const std::string& commandLine);
+
+}  // namespace chime
