@@ -1,5 +1,6 @@
 #include "common/settings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/checked_file.h"
@@ -87,9 +88,13 @@ void ShowStartupError(int code, std::string_view message) {
   GotoXY(Round(40 - message.size() / 2.0), 12);
   WriteText(message);
 
-  std::string fileName = settingsDirectory + std::string(kSettingsFileName);
-  GotoXY(Round(39 - fileName.size() / 2.0), 10);
-  WriteText(std::to_string(code) + ": " + fileName);
+  // A directory too long for the row starts at column 1 and is cut at the
+  // screen edge rather than running on into the rows below.
+  const std::string fileName = settingsDirectory + std::string(kSettingsFileName);
+  const int column = std::max(1, Round(39 - fileName.size() / 2.0));
+  const std::string line = std::to_string(code) + ": " + fileName;
+  GotoXY(column, 10);
+  WriteText(std::string_view(line).substr(0, static_cast<std::size_t>(81 - column)));
 
   while (!platform::KeyWaiting()) {
   }
