@@ -1,0 +1,197 @@
+// qbxsetup: installs a suite directory the way the suite's main menu would,
+// so that the programs can be tried without it.
+//
+//   qbxsetup init DIR [options]
+//   qbxsetup user add NAME NUMBER [--key TEXT] [--suite DIR]
+//   qbxsetup user list [--suite DIR]
+//   qbxsetup env NAME [--suite DIR]
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/exit_chain.h"
+#include "tools/qbxsetup/arguments.h"
+#include "tools/qbxsetup/suite_files.h"
+
+namespace qbxsetup {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kMainHelp =
+    "Usage: qbxsetup COMMAND [ARGUMENTS] [OPTIONS]\n"
+    "Sets up a suite directory of The Quillbox: the settings file GEN30.DAT,\n"
+    "the user file USER31.DAT and the users' directories.\n"
+    "\n"
+    "Commands:\n"
+    "  init DIR                 make a suite directory\n"
+    "  user add NAME NUMBER     add a user who may sign on\n"
+    "  user list                list the users\n"
+    "  env NAME                 print shell lines that sign NAME on\n"
+    "\n"
+    "Commands other than init work on the suite directory they are started\n"
+    "in; --suite DIR names another. 'qbxsetup COMMAND --help' tells more.\n";
+
+constexpr const char* kInitHelp =
+    "Usage: qbxsetup init DIR [OPTIONS]\n"
+    "Makes the suite directory DIR (its parent must exist), its data directory\n"
+    "and GEN30.DAT. Paths are written in DOS form, at most 40 characters each.\n"
+    "\n"
+    "  --data DIR           data directory (default DIR/DATA)\n"
+    "  --programs DIR       program directory (default DIR)\n"
+    "  --third DIR          third directory (default DIR)\n"
+    "  --owner TEXT         owner name, up to 63 characters\n"
+    "  --mono               the monochrome colour scheme (and no colour display)\n"
+    "  --colour-display     set the colour display flag\n"
+    "  --no-colour-display  clear the colour display flag\n"
+    "  --sign-on            users sign on and the reminder program checks them\n"
+    "  --force              overwrite an existing GEN30.DAT\n";
+
+constexpr const char* kUserHelp =
+    "Usage: qbxsetup user add NAME NUMBER [--key TEXT] [--suite DIR]\n"
+    "       qbxsetup user list [--suite DIR]\n"
+    "add: adds NAME (1-15 characters) with NUMBER (0-255) to USER31.DAT in the\n"
+    "     data directory and makes the user's directory USERnnn there. The name\n"
+    "     is stored scrambled with TEXT (up to 15 characters; by default with\n"
+    "     the installation's key word).\n"
+    "list: one line per user: the number and the name.\n";
+
+constexpr const char* kEnvHelp =
+    "Usage: qbxsetup env NAME [--suite DIR]\n"
+    "Prints the QBXUSER and QBXUSERNO lines for user NAME, for a shell to\n"
+    "evaluate:  eval \"$(qbxsetup env Anna)\"\n";
+
+int Usage(const std::string& message, const char* help) {
+  std::cerr << "qbxsetup: " << message << " (see qbxsetup " << help << "--help)\n";
+  return kUsage;
+}
+
+int Failure(const std::string& message) {
+  std::cerr << "qbxsetup: " << message << '\n';
+  return kFailed;
+}
+
+// Parses args; a --help anywhere among the options prints help instead.
+bool Parse(const std::vector<std::string>& args, OptionSpec spec, Arguments& parsed, int& code,
+           const char* help, const char* command) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help") {
+      std::cout << help;
+      code = 0;
+      return false;
+    }
+  }
+  std::string error;
+  if (!ParseArguments(args, spec, parsed, error)) {
+    code = Usage(error, command);
+    return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 5) return false;
+  number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return true;
+}
+
+std::string SuiteOf(const Arguments& a) {
+  return a.Value("suite").value_or(".");
+}
+
+int Init(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  OptionSpec spec{{"mono", "colour-display", "no-colour-display", "sign-on", "force"},
+                  {"data", "programs", "third", "owner"}};
+  if (!Parse(args, spec, a, code, kInitHelp, "init ")) return code;
+  if (a.words.size() != 1) {
+    return Usage(a.words.empty() ? "init needs a directory" : "init takes one directory", "init ");
+  }
+  if (a.Has("colour-display") && a.Has("no-colour-display")) {
+    return Usage("--colour-display and --no-colour-display exclude each other", "init ");
+  }
+  InitOptions o;
+  o.suite = a.words[0];
+  o.data = a.Value("data");
+  o.programs = a.Value("programs");
+  o.third = a.Value("third");
+  o.owner = a.Value("owner").value_or("");
+  o.mono = a.Has("mono");
+  if (a.Has("colour-display")) o.colourDisplay = true;
+  if (a.Has("no-colour-display")) o.colourDisplay = false;
+  o.signOn = a.Has("sign-on");
+  o.force = a.Has("force");
+  std::string error;
+  if (!InitSuite(o, error)) return Failure(error);
+  return 0;
+}
+
+int User(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  if (!Parse(args, {{}, {"suite", "key"}}, a, code, kUserHelp, "user ")) return code;
+  if (a.words.empty()) return Usage("user needs add or list", "user ");
+  std::string error;
+  if (a.words[0] == "add") {
+    if (a.words.size() != 3) return Usage("user add needs a name and a number", "user ");
+    int number = 0;
+    if (!ParseNumber(a.words[2], number) || number > 255) {
+      return Failure("a user number is a decimal number from 0 to 255, not " + a.words[2]);
+    }
+    if (!AddUser(SuiteOf(a), a.words[1], number, a.Value("key").value_or(""), error)) {
+      return Failure(error);
+    }
+    return 0;
+  }
+  if (a.words[0] == "list") {
+    if (a.words.size() != 1) return Usage("user list takes no arguments", "user ");
+    if (a.Value("key")) return Usage("unknown option --key for user list", "user ");
+    if (!ListUsers(SuiteOf(a), std::cout, error)) return Failure(error);
+    return 0;
+  }
+  return Usage("unknown user command " + a.words[0], "user ");
+}
+
+int Env(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  if (!Parse(args, {{}, {"suite"}}, a, code, kEnvHelp, "env ")) return code;
+  if (a.words.size() != 1) return Usage("env needs one user name", "env ");
+  std::string error;
+  if (!UserEnvironment(SuiteOf(a), a.words[0], std::cout, error)) return Failure(error);
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given", "");
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kMainHelp;
+    return 0;
+  }
+  if (command == "init") return Init(args);
+  if (command == "user") return User(args);
+  if (command == "env") return Env(args);
+  return Usage("unknown command " + command, "");
+}
+
+}  // namespace
+}  // namespace qbxsetup
+
+int main(int argc, char** argv) {
+  // A failure inside the record files ends the run through the exit chain
+  // with the DOS or run-time error number; say so in one line.
+  platform::AddExitProc(
+      [] { std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode()); });
+  return qbxsetup::Main(argc, argv);
+}

@@ -1,0 +1,275 @@
+// qbxsetup run as a child process on scratch directories; the files it
+// writes are read back byte by byte here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/scramble.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
+  std::string s = ReadText(p);
+  return {s.begin(), s.end()};
+}
+
+class QbxsetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qbxsetup-XXXXXX").string();
+    scratch = mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(scratch); }
+
+  // Runs qbxsetup with args in directory cwd (the scratch directory by
+  // default), without any QBX_DRIVE_ mapping, so every path is on C:.
+  Outcome Setup(std::vector<std::string> args, const fs::path& cwd = {}) {
+    const fs::path out = scratch / ".out", err = scratch / ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir((cwd.empty() ? scratch : cwd).c_str()) != 0) _exit(127);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> env;
+      for (char** v = environ; *v; ++v) {
+        if (std::strncmp(*v, "QBX_DRIVE_", 10) != 0) env.push_back(*v);
+      }
+      env.push_back(nullptr);
+      std::vector<char*> argv{const_cast<char*>(QBXSETUP_PATH)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execve(QBXSETUP_PATH, argv.data(), env.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadText(out),
+              ReadText(err)};
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+  }
+
+  // The DOS form of a host path when no drive is mapped.
+  static std::string Dos(const fs::path& host) {
+    std::string s = "C:" + host.string();
+    for (char& c : s) {
+      if (c == '/') c = '\\';
+    }
+    return s;
+  }
+
+  static std::string Text(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::string(b.begin() + static_cast<long>(at) + 1,
+                       b.begin() + static_cast<long>(at) + 1 + b[at]);
+  }
+
+  // One line on stderr naming the tool, and nothing on stdout.
+  static void ExpectOneLineError(const Outcome& r, const std::string& words) {
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("qbxsetup: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(words), std::string::npos) << r.err;
+  }
+
+  fs::path scratch;
+};
+
+TEST_F(QbxsetupTest, InitWritesTheSettingsRecordAndTheDataDirectory) {
+  Outcome r = Setup({"init", "suite", "--owner", "Quill & Co"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path suite = scratch / "suite";
+  EXPECT_TRUE(fs::is_directory(suite / "DATA"));
+  std::vector<std::uint8_t> b = ReadBytes(suite / "GEN30.DAT");
+  ASSERT_EQ(b.size(), 233u);
+  EXPECT_EQ(Text(b, 2), "Quill & Co");
+  EXPECT_EQ(Text(b, 66), Dos(suite) + "\\DATA");
+  EXPECT_EQ(Text(b, 107), Dos(suite));
+  EXPECT_EQ(Text(b, 148), Dos(suite));
+  EXPECT_EQ(b[189], 1);  // blue main background
+  for (int bg : {0, 5, 8, 13, 16, 21, 24, 31}) EXPECT_LT(b[189 + bg], 8) << bg;
+  for (int fg : {1, 2, 3}) EXPECT_NE(b[189 + fg], b[189]) << fg;
+  EXPECT_EQ(b[221], 0);  // no sign-on
+  EXPECT_EQ(b[224], 1);  // a colour display
+}
+
+TEST_F(QbxsetupTest, InitOptionsSetTheSchemeFlagsAndPaths) {
+  fs::create_directory(scratch / "elsewhere");
+  Outcome r = Setup(
+      {"init", "suite", "--mono", "--sign-on", "--data=elsewhere/D1", "--programs", "elsewhere"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::uint8_t> b = ReadBytes(scratch / "suite" / "GEN30.DAT");
+  const std::uint8_t mono[8] = {0, 3, 14, 3, 0, 15, 0, 15};
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(b[189 + i], mono[i % 8]) << i;
+  EXPECT_EQ(b[221], 1);
+  EXPECT_EQ(b[224], 0);
+  EXPECT_EQ(Text(b, 66), Dos(scratch / "elsewhere" / "D1"));
+  EXPECT_EQ(Text(b, 107), Dos(scratch / "elsewhere"));
+  EXPECT_TRUE(fs::is_directory(scratch / "elsewhere" / "D1"));
+
+  ASSERT_EQ(Setup({"init", "mono2", "--mono", "--colour-display"}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(scratch / "mono2" / "GEN30.DAT")[224], 1);
+  ASSERT_EQ(Setup({"init", "blue2", "--no-colour-display"}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(scratch / "blue2" / "GEN30.DAT")[224], 0);
+}
+
+TEST_F(QbxsetupTest, InitNeverOverwritesASettingsFileWithoutForce) {
+  ASSERT_EQ(Setup({"init", "suite", "--owner", "first"}).exitCode, 0);
+  const fs::path file = scratch / "suite" / "GEN30.DAT";
+  ExpectOneLineError(Setup({"init", "suite", "--owner", "second"}), "--force");
+  EXPECT_EQ(Text(ReadBytes(file), 2), "first");
+  // The file is found whatever the case of its name, as the programs find it.
+  fs::rename(file, scratch / "suite" / "gen30.dat");
+  ExpectOneLineError(Setup({"init", "suite", "--owner", "second"}), "exists");
+  fs::rename(scratch / "suite" / "gen30.dat", file);
+  ASSERT_EQ(Setup({"init", "suite", "--owner", "second", "--force"}).exitCode, 0);
+  EXPECT_EQ(Text(ReadBytes(file), 2), "second");
+}
+
+TEST_F(QbxsetupTest, RefusesWhatItCannotWriteWithOneLineAndWritesNothing) {
+  ExpectOneLineError(Setup({"init", "missing/suite"}), "does not exist");
+  EXPECT_FALSE(fs::exists(scratch / "missing"));
+  ExpectOneLineError(Setup({"init", "suite", "--owner", std::string(64, 'o')}), "63");
+  ExpectOneLineError(Setup({"init", "suite", "--data", std::string(40, 'd')}), "40 characters");
+  EXPECT_FALSE(fs::exists(scratch / "suite"));
+  ExpectOneLineError(Setup({"user", "list"}), "settings file");
+  ExpectOneLineError(Setup({"user", "list", "--suite", "nowhere"}), "does not exist");
+}
+
+TEST_F(QbxsetupTest, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"install"},
+                                             {"init"},
+                                             {"init", "a", "b"},
+                                             {"init", "suite", "--colour"},
+                                             {"init", "suite", "--data"},
+                                             {"init", "suite", "--force=yes"},
+                                             {"init", "suite", "-f"},
+                                             {"user"},
+                                             {"user", "remove", "x"},
+                                             {"user", "add", "Anna"},
+                                             {"user", "list", "--key", "K"},
+                                             {"env"}}) {
+    Outcome r = Setup(args);
+    SCOPED_TRACE(args.empty() ? "(none)" : args.back());
+    ExpectOneLineError(r, "");
+    EXPECT_EQ(r.exitCode, 2);
+  }
+  EXPECT_FALSE(fs::exists(scratch / "suite"));
+}
+
+TEST_F(QbxsetupTest, EveryCommandHasHelp) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"},
+                                             {"init", "--help"},
+                                             {"user", "--help"},
+                                             {"user", "add", "--help"},
+                                             {"user", "list", "--help"},
+                                             {"env", "--help"},
+                                             {"init", "x", "--bad", "--help"}}) {
+    Outcome r = Setup(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Usage: qbxsetup", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(fs::exists(scratch / "x"));
+}
+
+TEST_F(QbxsetupTest, UserAddWritesScrambledRecordsAndTheUserDirectory) {
+  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  const fs::path suite = scratch / "suite";
+  ASSERT_EQ(Setup({"user", "add", "Anna", "7"}, suite).exitCode, 0);
+  Outcome r = Setup({"user", "add", "Bob", "12", "--key", "K", "--suite", "suite"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(suite / "DATA" / "USER007"));
+  EXPECT_TRUE(fs::is_directory(suite / "DATA" / "USER012"));
+
+  std::vector<std::uint8_t> b = ReadBytes(suite / "DATA" / "USER31.DAT");
+  ASSERT_EQ(b.size(), 2u * 533u);
+  // Anna: status 0, the name under the default key word, no key text.
+  const std::string word(common::DefaultKeyWord());
+  ASSERT_EQ(word.size(), 4u);
+  EXPECT_EQ(b[0], 0);
+  EXPECT_EQ(b[1], 4);
+  const std::string anna = "Anna";
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(b[1 + i], static_cast<std::uint8_t>(word[i - 1] + anna[i - 1] + i)) << i;
+  }
+  EXPECT_EQ(b[17], 0);
+  EXPECT_EQ(b[33], 7);
+  // Bob under the key text K: each byte plus K plus 1.
+  const std::uint8_t* bob = &b[533];
+  EXPECT_EQ(bob[0], 0);
+  EXPECT_EQ(bob[1], 3);
+  EXPECT_EQ(bob[2], 'B' + 'K' + 1);
+  EXPECT_EQ(bob[17], 1);
+  EXPECT_EQ(bob[18], 'K');
+  EXPECT_EQ(bob[33], 12);
+
+  Outcome list = Setup({"user", "list"}, suite);
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "  7  Anna\n 12  Bob\n");
+}
+
+TEST_F(QbxsetupTest, UserAddRefusesBadNamesNumbersAndDuplicates) {
+  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  const fs::path suite = scratch / "suite";
+  ExpectOneLineError(Setup({"user", "add", "Sixteen-letters!", "1"}, suite), "15 characters");
+  for (const char* number : {"256", "-1", "7x", "", "1000000"}) {
+    ExpectOneLineError(Setup({"user", "add", "Anna", number}, suite), "0 to 255");
+  }
+  ExpectOneLineError(Setup({"user", "add", "Anna", "1", "--key", std::string(16, 'k')}, suite),
+                     "key text");
+  EXPECT_FALSE(fs::exists(suite / "DATA" / "USER31.DAT"));
+
+  ASSERT_EQ(Setup({"user", "add", "Fifteen-letters", "255"}, suite).exitCode, 0);
+  ExpectOneLineError(Setup({"user", "add", "Fifteen-letters", "3"}, suite), "exists");
+  ExpectOneLineError(Setup({"user", "add", "Other", "255"}, suite), "belongs to");
+  EXPECT_EQ(fs::file_size(suite / "DATA" / "USER31.DAT"), 533u);
+}
+
+TEST_F(QbxsetupTest, EnvPrintsLinesAShellCanEvaluate) {
+  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  const fs::path suite = scratch / "suite";
+  const std::string name = "O'Neil $H `x`";
+  ASSERT_EQ(Setup({"user", "add", name, "44"}, suite).exitCode, 0);
+  Outcome env = Setup({"env", name}, suite);
+  ASSERT_EQ(env.exitCode, 0) << env.err;
+  std::ofstream(scratch / "env.sh") << env.out;
+  const std::string cmd = "sh -c '. \"" + (scratch / "env.sh").string() +
+                          "\"; printf \"%s|%s\" \"$QBXUSER\" \"$QBXUSERNO\"' > \"" +
+                          (scratch / "env.out").string() + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(ReadText(scratch / "env.out"), name + "|44");
+
+  ExpectOneLineError(Setup({"env", "o'neil $H `x`"}, suite), "no user");
+}
+
+}  // namespace
