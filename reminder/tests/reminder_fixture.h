@@ -1,0 +1,177 @@
+// The fixture of the reminder program's in-process tests: the screen fixture
+// of the common library on a console that records what the program showed,
+// a scratch suite directory made current (GEN30.DAT, QBXERROR.ERR) with a
+// data directory DATA under it, and the user in the environment.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/key_codes.h"
+#include "common/settings.h"
+#include "common/tests/screen_fixture.h"
+#include "common/text_utils.h"
+#include "common/user_file.h"
+#include "platform/dos_file.h"
+#include "reminder/reminder_record.h"
+#include "reminder/run_reminder.h"
+#include "reminder/user_check.h"
+
+namespace reminder::testing {
+
+// Keeps the message line at every 3-second pause (errors and messages shown
+// with wait) and the whole screen at every key byte the program reads.
+class RecordingConsole : public platform::MemoryConsole {
+ public:
+  void Delay(unsigned ms) override {
+    if (ms == 3000) messages.push_back(common::TrimRight(RowText(25)));
+    MemoryConsole::Delay(ms);
+  }
+  std::uint8_t ReadRawKey() override {
+    common::ScreenImage image;
+    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
+    screensAtKeys.push_back(image);
+    return MemoryConsole::ReadRawKey();
+  }
+  std::vector<std::string> messages;
+  std::vector<common::ScreenImage> screensAtKeys;
+};
+
+// Colours chosen so that every role the program uses has its own attribute.
+inline common::ColourTableBytes TestColours() {
+  common::ColourTableBytes c{};
+  const std::uint8_t main[8] = {1, 7, 14, 11, 0, 3, 0, 15};
+  const std::uint8_t second[8] = {3, 0, 15, 1, 15, 4, 0, 15};
+  const std::uint8_t menus[8] = {7, 0, 4, 0, 15, 1, 0, 15};
+  const std::uint8_t entry[8] = {3, 0, 14, 1, 0, 15, 15, 4};
+  for (int i = 0; i < 8; ++i) {
+    c[i] = main[i];
+    c[8 + i] = second[i];
+    c[16 + i] = menus[i];
+    c[24 + i] = entry[i];
+  }
+  return c;
+}
+
+constexpr std::uint8_t kListAttr = 0x17;       // [1] on [0]
+constexpr std::uint8_t kHighlightAttr = 0x30;  // [4] on [5]
+constexpr std::uint8_t kFrameAttr = 0x1B;      // [3] on [0]
+constexpr std::uint8_t kEditAttr = 0x4F;       // [30] on [31]
+constexpr std::uint8_t kLabelAttr = 0x30;      // [25] on [24]
+
+class ReminderTest : public common::testing::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    platform::InstallConsole(&keys);
+    std::filesystem::create_directory(scratch.path() / "DATA");
+    dataPath = platform::DosNameOf((scratch.path() / "DATA").string());
+    ASSERT_LE(dataPath.size(), 40u) << "DataPath must fit GEN30.DAT";
+    WriteSettings(false);
+    unsetenv(kUserNameVariable);
+    setenv(kUserNumberVariable, "7", 1);
+  }
+  void TearDown() override {
+    unsetenv(kUserNameVariable);
+    unsetenv(kUserNumberVariable);
+    ScreenTest::TearDown();
+  }
+
+  void WriteSettings(bool usersSignOn) {
+    common::SettingsRecord s{};
+    s.DataPath = dataPath;
+    s.ProgramPath = dataPath;
+    s.Colours = TestColours();
+    s.UserSignOn = usersSignOn ? 1 : 0;
+    s.ColourDisplay = 1;
+    std::ofstream(scratch.path() / "GEN30.DAT", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&s), sizeof s);
+  }
+
+  int Run() {
+    return RunProgram([] { RunReminder({}); });
+  }
+  // The state of a station before the program starts again: a blank
+  // screen, nothing recorded, an empty exit chain.
+  void Restart() {
+    for (int i = 0; i < platform::kTextMemorySize; i += 2) {
+      platform::TextMemory()[i] = ' ';
+      platform::TextMemory()[i + 1] = 0x07;
+    }
+    common::ResetScreenState();
+    platform::ResetExitChain();
+    platform::SetTerminator(platform::ThrowProgramEnded);
+    keys.messages.clear();
+    keys.screensAtKeys.clear();
+  }
+
+  // Keys as the user presses them: each after a short pause, so that a menu
+  // opening finds no key waiting.
+  void Press(common::KeyCode k) {
+    keys.Idle(20);
+    keys.Press(k);
+  }
+  void Type(std::string_view text) {
+    keys.Idle(20);
+    keys.Type(text);
+  }
+  // Ins, then the four fields each ended with Enter (the last one accepts).
+  void Add(std::string_view message, std::string_view date, std::string_view time,
+           std::string_view code) {
+    Press(common::kKeyIns);
+    for (std::string_view field : {message, date, time, code}) {
+      Type(field);
+      Press(common::kKeyEnter);
+    }
+  }
+
+  std::filesystem::path UserDirectory() const { return scratch.path() / "DATA" / "USER007"; }
+  std::filesystem::path ReminderFile() const { return UserDirectory() / "REM30.DAT"; }
+
+  // REM30.DAT as bytes; "" when it is missing.
+  std::string FileBytes(const std::filesystem::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The stored table, read as the main menu reads it.
+  ReminderTable Stored() const {
+    const std::string bytes = FileBytes(ReminderFile());
+    EXPECT_EQ(bytes.size(), sizeof(ReminderTable));
+    ReminderTable table{};
+    std::memcpy(&table, bytes.data(), std::min(bytes.size(), sizeof table));
+    return table;
+  }
+  void Store(const ReminderTable& table) {
+    std::filesystem::create_directories(UserDirectory());
+    std::ofstream(ReminderFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&table), sizeof table);
+  }
+  // A table of the given slots in use, the rest cleared.
+  static ReminderTable TableOf(const std::vector<ReminderSlot>& slots) {
+    ReminderTable table;
+    table.fill(ClearedSlot());
+    for (std::size_t i = 0; i < slots.size(); ++i) table[i] = slots[i];
+    return table;
+  }
+  // The messages of the slots in use, in slot order.
+  static std::vector<std::string> Messages(const ReminderTable& table) {
+    std::vector<std::string> names;
+    for (const ReminderSlot& s : table) {
+      if (s.Message.empty()) break;
+      names.push_back(s.Message.str());
+    }
+    return names;
+  }
+
+  RecordingConsole keys;
+  common::testing::ScratchDirectory scratch;
+  std::string dataPath;
+};
+
+}  // namespace reminder::testing
