@@ -481,6 +481,45 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
   return kDosOk;
 }
 
+int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
+              std::uint32_t& done) {
+  done = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pread(handle, p + done, count - done, static_cast<off_t>(position) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
+               std::uint32_t& done) {
+  done = 0;
+  if (count == 0) {
+    if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
+      return DosCodeOf(errno);
+    }
+    return kDosOk;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;  // short write
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return kDosOk;
+}
+
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
   std::int64_t base = 0;
   if (origin == 1 || origin == 2) {

@@ -66,6 +66,12 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
 // there. done < count means the disk is full.
 int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done);
 // origin 0 from the start, 1 from the current position, 2 from the end.
+// The same at an absolute position, leaving the file position where it was
+// (one host call instead of a seek and a transfer).
+int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
+              std::uint32_t& done);
+int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
+               std::uint32_t& done);
 // A position outside 0 .. 4 GiB - 1 is refused with 1 and nothing moves.
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position);
 int DosDuplicate(DosHandle handle, DosHandle& copy);

@@ -1,0 +1,8 @@
+#include "isam/engine_settings.h"
+
+namespace isam {
+
+EngineSettings Settings;
+bool NetworkActive = false;
+
+}  // namespace isam

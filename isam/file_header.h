@@ -1,0 +1,70 @@
+// The headers of a file set's structures and the allocation of their slots.
+// Structure 0 is the data file, whose 21-byte header opens slot 0; structure
+// i >= 1 is index i, whose 26-byte header opens its part of row 0 of the
+// index file. Both keep their free slots (pages) in a last-in first-out
+// chain linked through the first 4 bytes of each free slot.
+#pragma once
+
+#include <cstdint>
+
+#include "isam/file_set.h"
+#include "platform/little_endian.h"
+
+namespace isam {
+
+#pragma pack(push, 1)
+struct DataHeader {
+  platform::LeI32 freeHead;  // -1 = none
+  platform::LeI32 freeCount;
+  platform::LeI32 highest;  // highest slot ever allocated
+  platform::LeI32 recordLength;
+  platform::LeI32 keyCount;  // 0..100; a reader takes the low byte
+  std::uint8_t dirty;        // 1 = changes in progress or not closed
+};
+static_assert(sizeof(DataHeader) == 21);
+
+struct IndexHeader {
+  platform::LeI32 freeHead;  // -1 = none
+  platform::LeI32 freeCount;
+  platform::LeI32 highest;  // highest page ever allocated
+  platform::LeI32 pageSize;
+  platform::LeI32 root;  // 0 = empty index
+  std::uint8_t duplicates;
+  std::uint8_t unused;  // written 0
+  platform::LeI32 entryCount;
+};
+static_assert(sizeof(IndexHeader) == 26);
+#pragma pack(pop)
+
+constexpr std::uint32_t kDirtyByteOffset = 20;
+
+// Byte offset of slot n of structure i (record n, or page n of index i).
+// Slots that no DOS file could hold map beyond 4 GiB.
+std::uint64_t SlotOffset(const FileSet& fs, int i, std::int32_t n);
+// The file structure i lives in.
+FileRec& FileOf(FileSet& fs, int i);
+
+// Reads structure i's header into its descriptor (and keyCount for i = 0);
+// returns the dirty byte for i = 0, 0 for an index.
+int ReadHeader(FileSet& fs, int i);
+// The header bytes of structure i as WriteHeader writes them.
+DataHeader DataHeaderImage(const FileSet& fs, std::uint8_t dirty);
+IndexHeader IndexHeaderImage(const FileSet& fs, int i);
+// Writes structure i's header (with the dirty byte for i = 0).
+void WriteHeader(FileSet& fs, int i, std::uint8_t dirty = 0);
+
+// The first change since the mark was cleared writes the dirty byte 1 at
+// once, before the change itself reaches the disk.
+void MarkChanged(FileSet& fs);
+
+// A slot (page) number for structure i: the most recently freed one, or a
+// new one past the highest, for which the index file first grows by a row.
+// 0 on failure (nothing changed); a free head outside 1..highest is a
+// damaged header (10190).
+std::int32_t AllocSlot(FileSet& fs, int i);
+// Puts slot (page) n at the head of structure i's free chain; the link is
+// written into its first 4 bytes on disk at once. A number outside
+// 1..highest is refused: 10070 for a record, 10190 for a page.
+void FreeSlot(FileSet& fs, int i, std::int32_t n);
+
+}  // namespace isam

@@ -1,0 +1,203 @@
+// Insertion. The new entry descends from the root to the leaf where it
+// belongs; a page that overflows first tries to pass entries to a neighbour
+// under the same parent (the right one, or the left one for the last
+// child), and only splits when that neighbour is full as well. A split
+// sends its middle entry up; a split root makes the tree one level higher.
+//
+// With X1..X63 the 62 entries of the full page P with the new entry in
+// place and n the neighbour's count, P ends with ceil((n + 63) / 2) entries
+// after balancing and the neighbour with the rest; a split leaves 31 in P
+// and 31 in the new page.
+#include <cstring>
+#include <string>
+
+#include "isam/error_model.h"
+#include "isam/file_header.h"
+#include "isam/index_file.h"
+#include "isam/index_tree.h"
+#include "isam/page_pool.h"
+
+namespace isam {
+
+namespace {
+
+constexpr int kFull = kPageEntries + 1;  // a full page with the new entry in place
+
+class Inserter {
+ public:
+  Inserter(FileSet& fs, int keyNo, std::int32_t recNo, std::string_view key)
+      : fs_(fs), keyNo_(keyNo), d_(fs.desc[keyNo]) {
+    u_.recNo = recNo;
+    u_.child = 0;
+    u_.key.Assign(key);
+  }
+
+  // True when the entry went in; DbOk false with DbError 0 when it exists.
+  bool Run() {
+    if (!Insert(d_.root, 0, 0, 1)) return false;
+    if (grow_) {
+      std::int32_t rootNo = 0;
+      PageBuffer* r = NewPage(&fs_, keyNo_, rootNo);
+      if (!r) return false;
+      r->image.count = 1;
+      r->image.leftmost = d_.root;
+      r->image.at(1) = u_;
+      MarkPageDirty(r);
+      d_.root = rootNo;
+    }
+    return true;
+  }
+
+ private:
+  PageBuffer* Fetch(std::int32_t page) { return FetchPage(&fs_, keyNo_, page); }
+
+  // Inserts u_ below page (at position s of parent); grow_ says u_ is to go
+  // into the page above.
+  bool Insert(std::int32_t page, std::int32_t parent, int s, int depth) {
+    if (page == 0) {
+      grow_ = true;
+      return true;
+    }
+    if (depth > kPathLength) {
+      Fail(kErrDamaged);
+      return false;
+    }
+    PageBuffer* b = Fetch(page);
+    if (!b) return false;
+    int r, m;
+    if (Bisect(b->image, KeyOf(u_), u_.recNo, d_.allowDuplicates, r, m)) {
+      Miss();
+      return false;
+    }
+    if (!Insert(b->image.ChildAt(r), page, r, depth + 1)) return false;
+    if (!grow_) return true;
+    return InsertAfter(page, r, parent, s);
+  }
+
+  bool InsertAfter(std::int32_t page, int r, std::int32_t parent, int s) {
+    PageBuffer* p = Fetch(page);
+    if (!p) return false;
+    PageImage& pi = p->image;
+    const int count = pi.count;
+    if (count < kPageEntries) {
+      std::memmove(&pi.at(r + 2), &pi.at(r + 1), sizeof(PageEntry) * (count - r));
+      pi.at(r + 1) = u_;
+      pi.count = count + 1;
+      MarkPageDirty(p);
+      grow_ = false;
+      return true;
+    }
+    // X[1..63]: the page's entries with u_ after position r.
+    std::memcpy(&x_[1], &pi.at(1), sizeof(PageEntry) * r);
+    x_[r + 1] = u_;
+    std::memcpy(&x_[r + 2], &pi.at(r + 1), sizeof(PageEntry) * (kPageEntries - r));
+    if (parent != 0) {
+      PageBuffer* q = Fetch(parent);
+      if (!q) return false;
+      const bool right = s < q->image.count;
+      const std::int32_t sibling = right ? q->image.at(s + 1).child.Get() : q->image.ChildAt(s - 1);
+      PageBuffer* sb = Fetch(sibling);
+      if (!sb) return false;
+      if (sb->image.count < kPageEntries) {
+        // p, q and sb are the three most recently used buffers: all held.
+        if (right) {
+          BalanceRight(p->image, q->image, s + 1, sb->image, sibling);
+        } else {
+          BalanceLeft(p->image, page, q->image, s, sb->image);
+        }
+        MarkPageDirty(p);
+        MarkPageDirty(q);
+        MarkPageDirty(sb);
+        grow_ = false;
+        return true;
+      }
+    }
+    return Split(p);
+  }
+
+  // Right neighbour S under separator sep of Q: P keeps X1..Xc-1, Xc goes up.
+  void BalanceRight(PageImage& p, PageImage& q, int sep, PageImage& sImg, std::int32_t sPage) {
+    const int n = sImg.count;
+    const int c = (n + 64) / 2 + 1;
+    const int moved = kFull - c;  // X(c+1)..X63
+    PageEntry oldSep = q.at(sep);
+    oldSep.child = sImg.leftmost;
+    std::memmove(&sImg.at(moved + 2), &sImg.at(1), sizeof(PageEntry) * n);
+    std::memcpy(&sImg.at(1), &x_[c + 1], sizeof(PageEntry) * moved);
+    sImg.at(moved + 1) = oldSep;
+    sImg.leftmost = x_[c].child;
+    sImg.count = n + moved + 1;
+    PageEntry up = x_[c];
+    up.child = sPage;
+    q.at(sep) = up;
+    std::memcpy(&p.at(1), &x_[1], sizeof(PageEntry) * (c - 1));
+    p.count = c - 1;
+  }
+
+  // Left neighbour S under separator sep of Q: S takes the separator and
+  // X1..Xe-1, Xe goes up, P keeps Xe+1..X63.
+  void BalanceLeft(PageImage& p, std::int32_t pPage, PageImage& q, int sep, PageImage& sImg) {
+    const int n = sImg.count;
+    const int e = (n + 65) / 2 - n - 1;
+    PageEntry oldSep = q.at(sep);
+    oldSep.child = p.leftmost;
+    sImg.at(n + 1) = oldSep;
+    std::memcpy(&sImg.at(n + 2), &x_[1], sizeof(PageEntry) * (e - 1));
+    sImg.count = n + e;
+    PageEntry up = x_[e];
+    up.child = pPage;
+    q.at(sep) = up;
+    p.leftmost = x_[e].child;
+    std::memcpy(&p.at(1), &x_[e + 1], sizeof(PageEntry) * (kFull - e));
+    p.count = kFull - e;
+  }
+
+  // P keeps X1..X31, a new page takes X33..X63, X32 goes up as u_.
+  bool Split(PageBuffer* p) {
+    std::int32_t newNo = 0;
+    PageBuffer* nb = NewPage(&fs_, keyNo_, newNo);
+    if (!nb) return false;
+    constexpr int kKeep = kMinEntries;  // 31
+    std::memcpy(&p->image.at(1), &x_[1], sizeof(PageEntry) * kKeep);
+    p->image.count = kKeep;
+    nb->image.leftmost = x_[kKeep + 1].child;
+    std::memcpy(&nb->image.at(1), &x_[kKeep + 2], sizeof(PageEntry) * kKeep);
+    nb->image.count = kKeep;
+    MarkPageDirty(p);
+    MarkPageDirty(nb);
+    u_ = x_[kKeep + 1];
+    u_.child = newNo;
+    return true;
+  }
+
+  FileSet& fs_;
+  int keyNo_;
+  FileDesc& d_;
+  PageEntry u_;
+  bool grow_ = false;
+  PageEntry x_[kFull + 1];  // 1-based
+};
+
+}  // namespace
+
+namespace plain {
+
+void AddKey(FileSet* fs, int keyNo, std::int32_t recNo, std::string_view key) {
+  if (!IndexUsable(fs, keyNo, kErrAddKeyNo)) return;
+  key = key.substr(0, kMaxKeyLength);
+  FileDesc& d = fs->desc[keyNo];
+  if (key.size() > d.keyLength) return Fail(kErrKeyTooLong);
+  MarkChanged(*fs);
+  if (!DbOk) return;
+  d.positionValid = false;
+  Inserter ins(*fs, keyNo, recNo, key);
+  if (!ins.Run()) {
+    Fail(kErrKeyExists);  // keeps a file error recorded before
+    return;
+  }
+  d.entryCount += 1;
+  d.headerChanged = true;
+}
+
+}  // namespace plain
+}  // namespace isam

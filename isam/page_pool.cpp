@@ -1,0 +1,301 @@
+// The pool is a circular doubly linked ring of all buffers. poolHead is the
+// least recently used buffer and poolHead->prev the most recently used.
+//
+// Touch (after every successful FetchPage and NewPage) makes a buffer the
+// most recently used: nothing when it already is; when it is poolHead,
+// poolHead simply advances; otherwise it is unlinked and put back between
+// poolHead->prev and poolHead. A buffer is always taken at poolHead.
+//
+// Freeing buffers (FreePage, FlushSetPages with release) ends with a
+// reorder: every buffer that still has an owner is touched once, in ring
+// order from poolHead, so the free buffers gather at the least recently used
+// end, in their old order, and are taken first; the owned ones keep their
+// relative order. Discards free buffers where they stand.
+//
+// Invariants: every buffer is in the ring exactly once; a buffer with an
+// owner is in the lookup table under (owner, keyNo, pageNo), a free one is
+// not; no two buffers hold the same page. The lookup table only finds what
+// a search of the ring would find; it never changes which buffer is used.
+#include "isam/page_pool.h"
+
+#include <vector>
+
+#include "isam/error_model.h"
+#include "isam/file_header.h"
+#include "platform/dos_file.h"
+
+namespace isam {
+
+namespace {
+
+PageBuffer* poolHead = nullptr;
+int poolCount = 0;
+std::vector<PageBuffer*> table;  // buckets, a power of two
+std::size_t tableMask = 0;
+PoolCounters counters;
+std::uint8_t scratch[sizeof(PageImage)];  // one page in its disk form
+
+std::size_t Bucket(const FileSet* fs, int keyNo, std::int32_t pageNo) {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(fs) >> 4;
+  h ^= (std::uint64_t(keyNo) << 32) ^ std::uint32_t(pageNo);
+  h *= 0x9E3779B97F4A7C15ULL;
+  return static_cast<std::size_t>(h >> 32) & tableMask;
+}
+
+PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
+  for (PageBuffer* b = table[Bucket(fs, keyNo, pageNo)]; b; b = b->hashNext) {
+    if (b->pageNo == pageNo && b->owner == fs && b->keyNo == keyNo) return b;
+  }
+  return nullptr;
+}
+
+void Hash(PageBuffer* b) {
+  PageBuffer*& slot = table[Bucket(b->owner, b->keyNo, b->pageNo)];
+  b->hashNext = slot;
+  slot = b;
+}
+
+void Unhash(PageBuffer* b) {
+  if (!b->owner) return;
+  for (PageBuffer** p = &table[Bucket(b->owner, b->keyNo, b->pageNo)]; *p; p = &(*p)->hashNext) {
+    if (*p == b) {
+      *p = b->hashNext;
+      break;
+    }
+  }
+  b->hashNext = nullptr;
+}
+
+void Release(PageBuffer* b) {
+  Unhash(b);
+  b->owner = nullptr;
+  b->dirty = false;
+}
+
+void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
+  b->owner = fs;
+  b->keyNo = static_cast<std::uint8_t>(keyNo);
+  b->pageNo = pageNo;
+  b->dirty = false;
+  Hash(b);
+}
+
+void Touch(PageBuffer* b) {
+  if (b == poolHead->prev) return;
+  if (b == poolHead) {
+    poolHead = poolHead->next;
+    return;
+  }
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+  b->prev = poolHead->prev;
+  b->next = poolHead;
+  poolHead->prev->next = b;
+  poolHead->prev = b;
+}
+
+void Reorder() {
+  if (!poolHead) return;
+  std::vector<PageBuffer*> owned;
+  PageBuffer* b = poolHead;
+  do {
+    if (b->owner) owned.push_back(b);
+    b = b->next;
+  } while (b != poolHead);
+  for (PageBuffer* o : owned) Touch(o);
+}
+
+void RebuildTable() {
+  std::size_t size = 16;
+  while (size < std::size_t(poolCount) * 2) size *= 2;
+  table.assign(size, nullptr);
+  tableMask = size - 1;
+  if (!poolHead) return;
+  PageBuffer* b = poolHead;
+  do {
+    b->hashNext = nullptr;
+    if (b->owner) Hash(b);
+    b = b->next;
+  } while (b != poolHead);
+}
+
+// The buffer at poolHead, written first when dirty; nullptr when that fails.
+PageBuffer* Victim() {
+  PageBuffer* v = poolHead;
+  if (v->dirty) {
+    WritePage(v);
+    if (!DbOk) return nullptr;
+  }
+  return v;
+}
+
+bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
+  return fs && keyNo >= 1 && keyNo <= fs->keyCount && pageNo >= 1 &&
+         pageNo <= fs->desc[keyNo].allocated;
+}
+
+}  // namespace
+
+int DbInitPagePool(std::uint32_t keep) {
+  ResetResult();
+  std::vector<PageBuffer*> fresh;
+  while (std::uint64_t(platform::FreeMemory()) >= std::uint64_t(keep) + kPageBufferBytes &&
+         platform::TakeMemory(kPageBufferBytes)) {
+    fresh.push_back(new PageBuffer{});
+  }
+  if (poolCount + int(fresh.size()) < kMinPageBuffers) {
+    for (PageBuffer* b : fresh) delete b;
+    platform::GiveMemory(std::uint32_t(fresh.size()) * kPageBufferBytes);
+    Fail(kErrTooFewBuffers);
+    return poolCount;
+  }
+  for (PageBuffer* b : fresh) {
+    if (!poolHead) {
+      poolHead = b->prev = b->next = b;
+    } else {
+      b->prev = poolHead->prev;
+      b->next = poolHead;
+      poolHead->prev->next = b;
+      poolHead->prev = b;
+    }
+  }
+  poolCount += int(fresh.size());
+  RebuildTable();
+  return poolCount;
+}
+
+void DbDonePagePool() {
+  if (poolHead) {
+    PageBuffer* b = poolHead;
+    do {
+      PageBuffer* next = b->next;
+      delete b;
+      b = next;
+    } while (b != poolHead);
+  }
+  platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
+  poolHead = nullptr;
+  poolCount = 0;
+  table.clear();
+  tableMask = 0;
+}
+
+PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
+  ResetResult();
+  if (!poolHead) {
+    Fail(kErrTooFewBuffers);
+    return nullptr;
+  }
+  if (!PageInRange(fs, keyNo, pageNo)) {
+    Fail(kErrDamaged);
+    return nullptr;
+  }
+  if (PageBuffer* b = Lookup(fs, keyNo, pageNo)) {
+    Touch(b);
+    return b;
+  }
+  PageBuffer* v = Victim();
+  if (!v) return nullptr;
+  Release(v);
+  const FileDesc& d = fs->desc[keyNo];
+  FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
+  if (!DbOk) return nullptr;
+  counters.reads += 1;
+  if (!ExpandPage(scratch, d.keyLength, v->image)) {
+    Fail(kErrDamaged);
+    return nullptr;
+  }
+  Claim(v, fs, keyNo, pageNo);
+  Touch(v);
+  return v;
+}
+
+PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
+  ResetResult();
+  if (!poolHead) {
+    Fail(kErrTooFewBuffers);
+    return nullptr;
+  }
+  PageBuffer* v = Victim();
+  if (!v) return nullptr;
+  std::int32_t n = AllocSlot(*fs, keyNo);
+  if (!DbOk) return nullptr;
+  if (PageBuffer* stale = Lookup(fs, keyNo, n)) Release(stale);
+  Release(v);
+  Claim(v, fs, keyNo, n);
+  Touch(v);
+  pageNo = n;
+  return v;
+}
+
+void FreePage(PageBuffer* b) {
+  FreeSlot(*b->owner, b->keyNo, b->pageNo);
+  Release(b);
+  Reorder();
+}
+
+void MarkPageDirty(PageBuffer* b) {
+  b->dirty = true;
+}
+
+void WritePage(PageBuffer* b) {
+  b->dirty = false;
+  FileSet& fs = *b->owner;
+  const int keyLength = fs.desc[b->keyNo].keyLength;
+  CompactPage(b->image, keyLength, scratch);
+  const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
+  FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
+              std::uint32_t(CompactBytes(count, keyLength)), scratch);
+  if (DbOk) counters.writes += 1;
+}
+
+void FlushSetPages(FileSet* fs, bool release) {
+  if (poolHead) {
+    PageBuffer* b = poolHead;
+    do {
+      if (b->owner == fs) {
+        if (b->dirty) WritePage(b);
+        if (release) Release(b);
+      }
+      b = b->next;
+    } while (b != poolHead);
+    if (release) Reorder();
+  }
+  for (int i = 1; i <= fs->keyCount; ++i) {
+    FileDesc& d = fs->desc[i];
+    if (!d.headerChanged) continue;
+    d.headerChanged = false;
+    d.headerWritten = true;
+    WriteHeader(*fs, i);
+  }
+}
+
+void DiscardSetPages(FileSet* fs) {
+  if (!poolHead) return;
+  PageBuffer* b = poolHead;
+  do {
+    if (b->owner == fs) Release(b);
+    b = b->next;
+  } while (b != poolHead);
+}
+
+void DiscardIndexPages(FileSet* fs, int keyNo) {
+  if (!poolHead) return;
+  PageBuffer* b = poolHead;
+  do {
+    if (b->owner == fs && b->keyNo == keyNo) Release(b);
+    b = b->next;
+  } while (b != poolHead);
+}
+
+PageBuffer* PoolHead() {
+  return poolHead;
+}
+int PoolSize() {
+  return poolCount;
+}
+PoolCounters PoolStats() {
+  return counters;
+}
+
+}  // namespace isam

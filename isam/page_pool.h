@@ -1,0 +1,72 @@
+// The page buffer pool: every index page of every open file set is read and
+// changed through one process-wide set of buffers, built once at start-up
+// and handed out in least-recently-used order. Changed pages stay in memory
+// until their buffer is taken for another page or their file set writes
+// them back (close, flush, release of the write lock).
+//
+// FetchPage and NewPage reset the result at their start; look at DbOk right
+// after the call. A buffer pointer stays good only until the next call that
+// may take a buffer (FetchPage, NewPage): a caller holding several pages
+// fetches them again by number after work that fetches others.
+#pragma once
+
+#include <cstdint>
+
+#include "isam/file_set.h"
+#include "isam/index_page.h"
+
+namespace isam {
+
+struct PageBuffer {
+  PageImage image;             // the in-memory form of the page
+  FileSet* owner = nullptr;    // nullptr = buffer free
+  std::int32_t pageNo = 0;     // page number inside its index
+  std::uint8_t keyNo = 0;      // index number 1..keyCount
+  bool dirty = false;          // image differs from disk
+  PageBuffer* prev = nullptr;  // ring links
+  PageBuffer* next = nullptr;
+  PageBuffer* hashNext = nullptr;  // next buffer in the same lookup bucket
+};
+
+// Heap each buffer counts against free memory.
+constexpr std::uint32_t kPageBufferBytes = 3691;
+constexpr int kMinPageBuffers = 8;
+
+// Builds the ring from free memory, leaving at least keep bytes free;
+// returns the number of buffers. Fewer than 8 -> 10000, nothing allocated.
+int DbInitPagePool(std::uint32_t keep);
+// Frees every buffer without writing it (close all file sets first).
+void DbDonePagePool();
+
+// The buffer holding page pageNo of index keyNo of fs, read if needed into
+// the least recently used buffer (a dirty one is written first). A page
+// number outside 1..highest of the index, or a page whose count exceeds 62
+// or whose key exceeds the key length, fails with 10190.
+PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo);
+// A new page number for index keyNo (the index file may grow by a row) and
+// a buffer claimed for it; the image is not cleared.
+PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo);
+// Returns the buffer's page to its index's free chain and frees the buffer.
+void FreePage(PageBuffer* b);
+void MarkPageDirty(PageBuffer* b);
+// Writes the image in its compact form; clears dirty first.
+void WritePage(PageBuffer* b);
+// Writes every dirty buffer of fs and then each changed index header
+// (setting headerWritten); with release the buffers are also freed.
+void FlushSetPages(FileSet* fs, bool release);
+// Frees the buffers of fs (of one index) without writing them.
+void DiscardSetPages(FileSet* fs);
+void DiscardIndexPages(FileSet* fs, int keyNo);
+
+// For inspection: the least recently used buffer (the ring runs from it
+// through next to the most recently used one), the buffer count, and the
+// pages read and written since start-up.
+PageBuffer* PoolHead();
+int PoolSize();
+struct PoolCounters {
+  std::uint64_t reads = 0;
+  std::uint64_t writes = 0;
+};
+PoolCounters PoolStats();
+
+}  // namespace isam

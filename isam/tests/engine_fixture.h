@@ -1,0 +1,48 @@
+// A scratch directory for file sets and a page pool of a chosen size.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isam/file_set.h"
+
+namespace isam::testing {
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Rebuilds the pool with exactly this many buffers.
+  void UsePool(int buffers);
+  // The DOS name of a file (or file set) in the scratch directory.
+  std::string Name(std::string_view base) const;
+  std::string HostPath(std::string_view file) const;
+  std::vector<std::uint8_t> ReadHost(std::string_view file) const;
+  void WriteHost(std::string_view file, const std::vector<std::uint8_t>& bytes) const;
+
+  // Creates a set (raw create, close, open) and returns it open.
+  FileSet* Create(std::string_view name, std::int32_t recordLength,
+                  std::initializer_list<KeySpec> keys);
+  // Closes fs (which must succeed) and opens the set again.
+  void Reopen(FileSet*& fs, std::string_view name);
+  FileSet* Open(std::string_view name);
+
+  std::string dir_;
+};
+
+// Asserts the engine result is success, showing the error number otherwise.
+#define EXPECT_DB_OK() EXPECT_TRUE(::isam::DbOk) << "DbError " << ::isam::DbError
+#define ASSERT_DB_OK() ASSERT_TRUE(::isam::DbOk) << "DbError " << ::isam::DbError
+#define EXPECT_DB_ERROR(n)         \
+  do {                             \
+    EXPECT_FALSE(::isam::DbOk);    \
+    EXPECT_EQ(::isam::DbError, n); \
+  } while (0)
+
+}  // namespace isam::testing
