@@ -66,6 +66,8 @@ void RunErrorAt(int code, ErrorLocation where) {
   End();
 }
 
+bool Ending() { return ending; }
+
 Terminator SetTerminator(Terminator t) {
   Terminator before = terminator;
   terminator = t ? t : DefaultTerminator;

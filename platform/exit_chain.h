@@ -47,6 +47,9 @@ struct ProgramEnded {
 };
 [[noreturn]] void ThrowProgramEnded(int exitCode);
 
+// True while the exit procedures run (the program is already ending).
+bool Ending();
+
 // Forgets every exit procedure and resets code and location (between tests).
 void ResetExitChain();
 

@@ -47,6 +47,12 @@ std::string MemoryConsole::RowText(int row) const {
   return s;
 }
 
+std::string MemoryConsole::RowAttrs(int row) const {
+  std::string s(kScreenColumns, '\0');
+  for (int c = 1; c <= kScreenColumns; ++c) s[c - 1] = static_cast<char>(AttrAt(c, row));
+  return s;
+}
+
 std::uint8_t MemoryConsole::CharAt(int column, int row) const {
   return TextMemory()[CellOffset(column, row)];
 }

@@ -50,8 +50,12 @@ class MemoryConsole : public Console {
   std::string RowText(int row) const;  // 80 characters (code page 437 bytes)
   std::uint8_t CharAt(int column, int row) const;
   std::uint8_t AttrAt(int column, int row) const;
+  std::string RowAttrs(int row) const;  // the 80 attribute bytes of a row
   int Presents() const { return presents_; }
   const std::vector<Tone>& Tones() const { return tones_; }
+  // How often the terminal was handed to another program and taken back.
+  int Releases() const { return releases_; }
+  int Reclaims() const { return reclaims_; }
 
   void Present() override;
   bool KeyWaiting() override;
@@ -61,6 +65,8 @@ class MemoryConsole : public Console {
   void Sound(unsigned hz) override;
   void NoSound() override;
   std::uint8_t VideoMode() override { return videoMode_; }
+  void Release() override { ++releases_; }
+  void Reclaim() override { ++reclaims_; }
 
   // Polls with nothing scripted advance the clock by this much; after
   // kMaxIdleMs of virtual time without a key the script counts as exhausted.
@@ -86,6 +92,8 @@ class MemoryConsole : public Console {
   bool sounding_ = false;
   std::uint8_t videoMode_ = 3;
   int presents_ = 0;
+  int releases_ = 0;
+  int reclaims_ = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+// Running another program, as DOS's EXEC did: the program runs on the
+// terminal while this one waits, and the screen comes back afterwards.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Runs the program at DOS path `program` with `commandLine` as its whole
+// command tail (a DOS file name, or blank) and waits for it to end.
+//
+// The program's DOS path stands for a host executable (through
+// DosHostPath); when no file has that name and it ends in .EXE or .COM, the
+// name without the extension is tried, since host programs carry none. A
+// non-blank command line is one DOS file name and reaches the program as
+// that file's host path, its only argument. The console is released while
+// the program runs and reclaimed afterwards with the whole screen redrawn;
+// Ctrl-C and Ctrl-\ belong to the program meanwhile.
+//
+// Returns a DOS error code: 0 when the program ran (exitCode is then its exit
+// code, 128 + n when signal n ended it), 2 when there is no such program,
+// 3 when a directory on the way to it or to the command line's file is
+// missing, 5 when it may not be run, 8 when no process can be made for it.
+int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode);
+
+}  // namespace platform

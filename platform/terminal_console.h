@@ -1,0 +1,108 @@
+// The console on a real terminal, through ncursesw.
+//
+// Display: text memory is shown at the terminal's top left, each cell's
+// code page 437 character as its Unicode glyph, its attribute byte as a
+// colour pair (16 foregrounds on 8 backgrounds in the BIOS's order; bright
+// foregrounds as the bright colours where the terminal has 16, as bold where
+// it has 8; bit 7 as blink). Output goes out in one burst, changed cells
+// only, when the program waits for a key or pauses (Present). A terminal
+// without colours, or NO_COLOR set, is a monochrome display (video mode 7):
+// attributes then show as the monochrome adapter showed them (reverse for
+// dark on light, underline for foreground 1, bold for bright, 00h and 08h
+// invisible). A terminal smaller than 80 x 25 shows a short notice until it
+// is resized; the program goes on with its text memory meanwhile.
+//
+// Cursor: hidden when the shape's start byte has 20h set; otherwise a block
+// when the start line is above the middle of the end line (the insert
+// cursor), else an underline (the normal one).
+//
+// Keys: the terminal's bytes are read directly (not through the terminal
+// library's keypad) and decoded by KeyDecoder; an ESC with nothing after it
+// for kEscapeDelayMs is the Esc key.
+//
+// The terminal is given back (Release) with its modes as they were, the
+// cursor shown and typed-ahead input thrown away, so that nothing stray
+// reaches the shell; signal_handling's emergency restore does the same from
+// a signal handler.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/text_screen.h"
+
+struct screen;
+
+namespace platform {
+
+class TerminalConsole : public Console {
+ public:
+  // Takes over the terminal on standard input and output. nullptr, with
+  // the reason in error, when the terminal cannot be used (TERM unknown).
+  // Only one may be open at a time.
+  static std::unique_ptr<TerminalConsole> Open(std::string& error);
+  ~TerminalConsole() override;  // gives the terminal back
+
+  void Present() override;
+  // Waits up to kKeyPollMs for input before answering false.
+  bool KeyWaiting() override;
+  std::uint8_t ReadRawKey() override;
+  LocalTime Now() override { return HostNow(); }
+  void Delay(unsigned ms) override;
+  // Rings the terminal's bell once per tone.
+  void Sound(unsigned hz) override;
+  void NoSound() override;
+  std::uint8_t VideoMode() override { return videoMode_; }
+  void Release() override;
+  void Reclaim() override;  // and redraws the whole screen
+
+  static constexpr int kEscapeDelayMs = 20;
+  // Between the bytes of one escape sequence (a slow link may split it).
+  static constexpr int kSequenceDelayMs = 100;
+  static constexpr int kKeyPollMs = 20;
+
+ private:
+  TerminalConsole() = default;
+  bool Start(std::string& error);
+  void SetUpColours();
+  void RegisterTerminfoKeys();
+  void CheckSize();
+  void DrawNotice();
+  void DrawCell(int index, std::uint8_t ch, std::uint8_t attr);
+  void ShowCursorShape(std::uint16_t shape);
+  // Reads what the terminal sends, waiting up to timeoutMs (-1: until
+  // something happens); false when only a signal woke it.
+  void Pump(int timeoutMs);
+  void ReadInput();
+  void HangUp();
+
+  ::screen* screen_ = nullptr;
+  bool active_ = false;
+  std::uint8_t videoMode_ = 3;
+  bool brightColours_ = false;  // 16 colours: bright foregrounds as colours
+  bool pairZeroIsGreyOnBlack_ = false;
+  int columns_ = 0;
+  int rows_ = 0;
+  bool tooSmall_ = false;
+  bool hungUp_ = false;
+  bool sounding_ = false;
+
+  // What the terminal shows now, to send only cells that changed.
+  std::array<std::uint16_t, kScreenColumns * kScreenRows> shown_{};
+  bool shownValid_ = false;
+  std::uint16_t shownShape_ = 0xFFFF;
+  int shownColumn_ = 0;
+  int shownRow_ = 0;
+  const char* setShape_ = nullptr;    // terminfo Ss: cursor style
+  const char* resetShape_ = nullptr;  // terminfo Se
+
+  KeyDecoder decoder_;
+  std::deque<std::uint8_t> keys_;
+};
+
+}  // namespace platform

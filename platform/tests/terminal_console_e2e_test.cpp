@@ -1,0 +1,231 @@
+// The terminal console in a real terminal: key_echo under tmux, with the
+// escape sequences tmux really sends for each key.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "platform/testing/tmux_session.h"
+
+namespace platform::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    std::string tmpl = (fs::temp_directory_path() / "qbx-term-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    record_ = dir_ + "/record";
+  }
+  void TearDown() override {
+    session_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void Start(std::vector<std::pair<std::string, std::string>> env = {},
+             std::vector<std::string> unset = {"NO_COLOR"}) {
+    env.emplace_back("KEY_ECHO_RECORD", record_);
+    session_ = std::make_unique<TmuxSession>(TmuxOptions{
+        .command = {KEY_ECHO_PATH}, .workingDirectory = dir_, .environment = env, .unset = unset});
+    ASSERT_TRUE(session_->WaitForText("Key echo")) << session_->ScreenText();
+  }
+
+  std::string Record() {
+    std::ifstream in(record_);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+  pid_t ProgramPid() { return std::atoi(session_->Row(25).substr(4).c_str()); }
+
+  std::string dir_;
+  std::string record_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(TerminalConsoleTest, DrawsCodePage437AndColours) {
+  Start();
+  TmuxSession& s = *session_;
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(s.Row(3), "│ ░▒▓█ café ☺♥⌂" + std::string(24, ' ') + "│");
+  EXPECT_EQ(s.RowCp437(5).substr(0, 40), "\xC0" + std::string(38, '\xC4') + "\xD9");
+
+  auto cells = s.Cells();
+  struct Expect {
+    int column, row, fg, bg;
+    bool bold, blink;
+  } expected[] = {
+      {1, 1, 11, 4, false, false},   // 1Eh: yellow on blue (BIOS 1 is blue)
+      {3, 2, 15, 1, false, false},   // 4Fh: bright white on red (BIOS 4 is red)
+      {3, 3, 10, 4, false, false},   // 1Ah: bright green on blue
+      {3, 4, 11, 0, false, true},    // 8Eh: blinking yellow on black
+      {60, 20, 7, 0, false, false},  // 07h
+  };
+  for (const auto& e : expected) {
+    const TerminalCell& c = cells[e.row - 1][e.column - 1];
+    EXPECT_EQ(c.fg, e.fg) << e.column << "," << e.row;
+    EXPECT_EQ(c.bg, e.bg) << e.column << "," << e.row;
+    EXPECT_EQ(c.bold, e.bold) << e.column << "," << e.row;
+    EXPECT_EQ(c.blink, e.blink) << e.column << "," << e.row;
+  }
+  EXPECT_TRUE(s.AlternateScreen());
+}
+
+TEST_F(TerminalConsoleTest, MonochromeWithNoColor) {
+  Start({{"NO_COLOR", "1"}}, {});
+  auto cells = session_->Cells();
+  EXPECT_EQ(cells[0][0].fg, -1);  // no colours at all
+  EXPECT_EQ(cells[0][0].bg, -1);
+  EXPECT_TRUE(cells[1][2].bold);  // 4Fh: bright
+  EXPECT_TRUE(cells[3][2].blink);
+}
+
+// tmux's own sequences for each key, as the pane's program receives them.
+TEST_F(TerminalConsoleTest, KeysArriveInBiosForm) {
+  Start();
+  TmuxSession& s = *session_;
+  struct Case {
+    std::string key;
+    std::string bios;
+  } cases[] = {
+      {"F1", "0 59"},       {"F2", "0 60"},      {"F3", "0 61"},     {"F5", "0 63"},
+      {"F10", "0 68"},      {"S-F3", "0 86"},    {"S-F10", "0 93"},  {"C-F1", "0 94"},
+      {"C-F10", "0 103"},   {"M-F2", "0 105"},   {"M-F10", "0 113"}, {"C-Left", "0 115"},
+      {"C-Right", "0 116"}, {"C-Home", "0 119"}, {"C-End", "0 117"}, {"C-PPage", "0 132"},
+      {"C-NPage", "0 118"}, {"Up", "0 72"},      {"Down", "0 80"},   {"Left", "0 75"},
+      {"Right", "0 77"},    {"Home", "0 71"},    {"End", "0 79"},    {"PPage", "0 73"},
+      {"NPage", "0 81"},    {"IC", "0 82"},      {"DC", "0 83"},     {"M-x", "0 45"},
+      {"M-a", "0 30"},      {"C-a", "1"},        {"C-z", "26"},      {"C-s", "19"},
+      {"C-c", "3"},         {"BSpace", "8"},     {"Tab", "9"},       {"Enter", "13"},
+      {"BTab", "0 15"},     {"a", "97"},
+  };
+  int count = 0;
+  for (const auto& c : cases) {
+    s.SendKeys({c.key});
+    std::string want = "key " + c.bios + " #" + std::to_string(++count);
+    ASSERT_TRUE(s.WaitForText(want, std::chrono::milliseconds(3000)))
+        << c.key << " wanted " << want << "\n"
+        << s.ScreenText();
+  }
+  s.SendText("é");
+  ASSERT_TRUE(s.WaitForText("key 130 #" + std::to_string(++count))) << s.ScreenText();
+  // Other terminals' forms, written to the terminal as they stand.
+  s.SendBytes("\x1b[11~");
+  ASSERT_TRUE(s.WaitForText("key 0 59 #" + std::to_string(++count))) << s.ScreenText();
+  s.SendBytes("\x1b[[B");
+  ASSERT_TRUE(s.WaitForText("key 0 60 #" + std::to_string(++count))) << s.ScreenText();
+  // Keys the BIOS did not deliver come to nothing, then Esc alone is Esc.
+  s.SendKeys({"C-Up", "F11", "Escape"});
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(s.ExitCode(), 0);
+  EXPECT_TRUE(s.TerminalRestored());
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(Record(), "0 0000:0000");
+}
+
+TEST_F(TerminalConsoleTest, CursorShapes) {
+  Start();
+  TmuxSession& s = *session_;
+  s.SendText("H");
+  ASSERT_TRUE(s.WaitForText("key 72 #1"));
+  ASSERT_TRUE(s.WaitStable());
+  EXPECT_FALSE(s.CursorVisible());
+  s.SendText("N");
+  ASSERT_TRUE(s.WaitForText("key 78 #2"));
+  ASSERT_TRUE(s.WaitStable());
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(s.CursorColumn(), 1);
+  EXPECT_EQ(s.CursorRow(), 10);
+}
+
+TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
+  Start();
+  TmuxSession& s = *session_;
+  s.Resize(60, 20);
+  ASSERT_TRUE(s.WaitForText("Please enlarge the terminal to 80 x 25 (it is 60 x 20)."))
+      << s.ScreenText();
+  EXPECT_EQ(s.ScreenText().find("Key echo"), std::string::npos);
+  s.SendText("q");  // the program goes on meanwhile
+  s.Resize(100, 30);
+  ASSERT_TRUE(s.WaitForText("key 113 #1")) << s.ScreenText();
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(s.ScreenText().find("Please enlarge"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, TerminationSignalEndsInOrder) {
+  Start();
+  TmuxSession& s = *session_;
+  ASSERT_TRUE(s.WaitForText("pid "));
+  pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);  // while it waits for a key
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(s.ExitCode(), 255);
+  EXPECT_EQ(Record(), "255 0000:0000");
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+TEST_F(TerminalConsoleTest, InvalidMemoryAccessIsRunError216) {
+  Start();
+  TmuxSession& s = *session_;
+  s.SendText("S");
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(s.ExitCode(), 216) << s.Stderr();
+  std::string record = Record();
+  EXPECT_EQ(record.substr(0, 4), "216 ");
+  EXPECT_NE(record, "216 0000:0000");
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+TEST_F(TerminalConsoleTest, AnotherProgramGetsTheTerminalAndGivesItBack) {
+  {
+    std::ofstream script(dir_ + "/edit");
+    script << "#!/bin/sh\nprintf 'editing %s\\n' \"$1\"\nread x\nexit 4\n";
+  }
+  fs::permissions(dir_ + "/edit", fs::perms::owner_all);
+  Start({{"KEY_ECHO_EDITOR", DosNameOf(dir_) + "\\EDIT.EXE"},
+         {"KEY_ECHO_FILE", DosNameOf(dir_) + "\\NOTES.CNP"}});
+  TmuxSession& s = *session_;
+  s.SendText("E");
+  ASSERT_TRUE(s.WaitForText("editing " + dir_ + "/NOTES.CNP")) << s.ScreenText();
+  EXPECT_FALSE(s.AlternateScreen());
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForText("exec 0 exit 4")) << s.ScreenText();
+  EXPECT_TRUE(s.AlternateScreen());
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(s.ScreenText().find("editing"), std::string::npos);
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+TEST(TerminalSession, RefusesWithoutATerminal) {
+  std::string tmpl = (fs::temp_directory_path() / "qbx-notty-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  std::string err = tmpl + "/stderr";
+  int rc = std::system((std::string(KEY_ECHO_PATH) + " </dev/null >/dev/null 2>" + err).c_str());
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove_all(tmpl);
+  EXPECT_EQ(text.str(), "key_echo: needs a terminal (standard input and output must be a tty)\n");
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+}  // namespace
+}  // namespace platform::testing
