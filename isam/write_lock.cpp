@@ -1,0 +1,89 @@
+#include "isam/write_lock.h"
+
+#include "isam/error_model.h"
+#include "isam/file_header.h"
+#include "isam/lock_errors.h"
+#include "isam/lock_state.h"
+#include "isam/network.h"
+#include "isam/open_list.h"
+#include "isam/page_pool.h"
+
+namespace isam {
+
+namespace {
+
+// Under the write lock the dirty byte is 0 unless this station has written
+// it: a 1 left by another is a change that never finished.
+void CheckFinished(FileSet& fs) {
+  if (fs.changed) return;
+  std::uint8_t dirty = 0;
+  FileReadAt(fs.dataFile, kDirtyByteOffset, 1, &dirty);
+  if (DbOk && dirty != 0) Fail(kErrSetNotUsable);
+}
+
+bool LockOne(FileSet& fs) {
+  if (!LockWrite(fs)) return false;
+  Refresh(fs, true);
+  if (DbOk) CheckFinished(fs);
+  if (!DbOk) {
+    UnlockWrite(fs);
+    return false;
+  }
+  fs.lock->writeLocked = true;
+  for (FileDesc& d : fs.desc) d.headerWritten = false;
+  return true;
+}
+
+void UnlockOne(FileSet& fs) {
+  ChangeBits bits = CollectChanges(fs);
+  FlushSetPages(&fs, false);
+  if (DbOk) {
+    if (fs.desc[0].headerChanged) {
+      WriteHeader(fs, 0, 0);
+      if (DbOk) fs.desc[0].headerChanged = false;
+    } else {
+      const std::uint8_t zero = 0;
+      FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &zero);
+    }
+  }
+  if (DbOk) PublishChanges(fs, bits);
+  const bool written = DbOk;
+  UnlockWrite(fs);
+  fs.lock->writeLocked = false;
+  // The next change writes the dirty byte 1 again, so that a program that
+  // dies inside a later write lock leaves the set marked unfinished.
+  if (written) fs.changed = false;
+}
+
+}  // namespace
+
+void DbLockAll() {
+  ResetResult();
+  for (OpenNode* n = OpenListHead(); n != nullptr; n = n->next) {
+    FileSet& fs = *n->set;
+    if (fs.lock == nullptr || fs.lock->writeLocked) continue;
+    if (!LockOne(fs)) break;
+  }
+  if (DbOk) return;
+  const int error = DbError;
+  DbUnlockAll();
+  SetError(error);
+  // Stations that retry at the same moment drift apart.
+  SpinDelay(99L * OwnStation());
+}
+
+void DbUnlockAll() {
+  ResetResult();
+  int lastError = 0;
+  for (OpenNode* n = OpenListHead(); n != nullptr; n = n->next) {
+    FileSet& fs = *n->set;
+    if (fs.lock == nullptr || !fs.lock->writeLocked) continue;
+    ResetResult();
+    UnlockOne(fs);
+    if (!DbOk) lastError = DbError;
+  }
+  ResetResult();
+  if (lastError != 0) SetError(lastError);
+}
+
+}  // namespace isam
