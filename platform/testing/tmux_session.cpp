@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
@@ -311,6 +312,27 @@ std::string TmuxSession::RowCp437(int row) {
     out += static_cast<char>(b);
   }
   return out;
+}
+
+std::uint8_t TmuxSession::BiosAttribute(const TerminalCell& cell) {
+  // ANSI colour numbers to the BIOS's: red and blue, yellow and cyan swap.
+  static constexpr int kAnsiToBios[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  auto bios = [](int ansi, int fallback) {
+    if (ansi < 0 || ansi > 15) return fallback;
+    return kAnsiToBios[ansi & 7] | (ansi & 8);
+  };
+  int fg = bios(cell.fg, 7);
+  int bg = bios(cell.bg, 0);
+  if (cell.reverse) std::swap(fg, bg);
+  if (cell.bold) fg |= 8;
+  return static_cast<std::uint8_t>((cell.blink ? 0x80 : 0) | (bg & 7) << 4 | (fg & 15));
+}
+
+std::uint8_t TmuxSession::AttrAt(int column, int row) {
+  auto grid = Cells();
+  if (row < 1 || row > static_cast<int>(grid.size()) || column < 1 || column > columns_) return 0;
+  return BiosAttribute(
+      grid[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
 }
 
 int TmuxSession::CursorColumn() {

@@ -91,6 +91,12 @@ class TmuxSession {
   std::string ScreenWithAttributes();
   // Every cell of the screen with its colours, rows then columns (from 0).
   std::vector<std::vector<TerminalCell>> Cells();
+  // The attribute byte cell (column, row), from 1, was drawn with, read back
+  // from its colours: BIOS colour numbers (BIOS 1 is blue, 4 red), bit 7 for
+  // blink; the terminal's default colours count as grey on black, reverse
+  // video as swapped colours, bold on a dark colour as its bright form.
+  std::uint8_t AttrAt(int column, int row);
+  static std::uint8_t BiosAttribute(const TerminalCell& cell);
   // Row r (from 1) turned back into code page 437: exactly `columns` bytes,
   // comparable with what the program wrote into text memory.
   std::string RowCp437(int row);

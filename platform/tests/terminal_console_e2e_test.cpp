@@ -82,6 +82,10 @@ TEST_F(TerminalConsoleTest, DrawsCodePage437AndColours) {
     EXPECT_EQ(c.bold, e.bold) << e.column << "," << e.row;
     EXPECT_EQ(c.blink, e.blink) << e.column << "," << e.row;
   }
+  EXPECT_EQ(s.AttrAt(1, 1), 0x1E);
+  EXPECT_EQ(s.AttrAt(3, 2), 0x4F);
+  EXPECT_EQ(s.AttrAt(3, 4), 0x8E);
+  EXPECT_EQ(s.AttrAt(80, 25), 0x07);
   EXPECT_TRUE(s.AlternateScreen());
 }
 
