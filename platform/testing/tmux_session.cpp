@@ -344,6 +344,9 @@ int TmuxSession::CursorRow() {
 bool TmuxSession::CursorVisible() {
   return Display("#{cursor_flag}") == "1";
 }
+bool TmuxSession::BellRang() {
+  return Display("#{window_bell_flag}") == "1";
+}
 bool TmuxSession::AlternateScreen() {
   return Display("#{alternate_on}") == "1";
 }

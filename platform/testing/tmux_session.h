@@ -105,6 +105,8 @@ class TmuxSession {
   int CursorColumn();
   int CursorRow();
   bool CursorVisible();
+  // True once the program has rung the terminal's bell.
+  bool BellRang();
   // True while the program shows the terminal's alternate screen.
   bool AlternateScreen();
 

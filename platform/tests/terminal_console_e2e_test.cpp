@@ -156,6 +156,15 @@ TEST_F(TerminalConsoleTest, CursorShapes) {
   EXPECT_EQ(s.CursorRow(), 10);
 }
 
+TEST_F(TerminalConsoleTest, ToneRingsTheBell) {
+  Start();
+  TmuxSession& s = *session_;
+  EXPECT_FALSE(s.BellRang());
+  s.SendText("B");
+  ASSERT_TRUE(s.WaitForText("key 66 #1"));
+  EXPECT_TRUE(s.BellRang());
+}
+
 TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   Start();
   TmuxSession& s = *session_;
