@@ -23,7 +23,9 @@ std::int32_t I32(const Bytes& b, std::size_t at) {
   return std::int32_t(std::uint32_t(b.at(at)) | std::uint32_t(b.at(at + 1)) << 8 |
                       std::uint32_t(b.at(at + 2)) << 16 | std::uint32_t(b.at(at + 3)) << 24);
 }
-int U16(const Bytes& b, std::size_t at) { return b.at(at) | b.at(at + 1) << 8; }
+int U16(const Bytes& b, std::size_t at) {
+  return b.at(at) | b.at(at + 1) << 8;
+}
 
 struct DiskEntry {
   std::int32_t recNo, child;
@@ -40,7 +42,8 @@ std::vector<DiskEntry> ReadPage(const Bytes& ix, std::size_t rowSize, std::size_
   for (int i = 0; i < count; ++i) {
     std::size_t e = at + 6 + i * (k + 9);
     int len = ix.at(e + 8);
-    entries.push_back({I32(ix, e), I32(ix, e + 4), std::string(ix.begin() + e + 9, ix.begin() + e + 9 + len)});
+    entries.push_back(
+        {I32(ix, e), I32(ix, e + 4), std::string(ix.begin() + e + 9, ix.begin() + e + 9 + len)});
   }
   return entries;
 }
@@ -98,9 +101,9 @@ TEST_F(FormatTest, HeadersRecordsAndPagesAsWritten) {
 
   Bytes dat = ReadHost("FMT.DAT");
   ASSERT_EQ(dat.size(), 4u * 30);
-  EXPECT_EQ(I32(dat, 0), 2);   // free head
-  EXPECT_EQ(I32(dat, 4), 1);   // free count
-  EXPECT_EQ(I32(dat, 8), 3);   // highest
+  EXPECT_EQ(I32(dat, 0), 2);  // free head
+  EXPECT_EQ(I32(dat, 4), 1);  // free count
+  EXPECT_EQ(I32(dat, 8), 3);  // highest
   EXPECT_EQ(I32(dat, 12), 30);
   EXPECT_EQ(I32(dat, 16), 2);
   EXPECT_EQ(dat[20], 0);
