@@ -86,7 +86,9 @@ std::uint16_t FindResidentCopy(const SignatureRecord& record, ResidentCopy& copy
   // object is opened afresh.
   for (auto& f : found) {
     if (!f.object || !f.signature.SameSignature(record)) continue;
-    if (Matches(f.object, record, info)) return Describe(f.object, info, copy);
+    if (detail::StillTrusted(f.object) && Matches(f.object, record, info)) {
+      return Describe(f.object, info, copy);
+    }
     detail::MapSegment(info.segment, nullptr);
     detail::CloseUserObject(f.object);
   }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -238,6 +239,37 @@ bool ReadTerminal(std::string& into) {
   return false;
 }
 
+// The emulator starts empty with its cursor at the top; the terminal has
+// whatever was there before the session, and its cursor below the line the
+// installation printed. The terminal is asked where its cursor is, so that
+// everything the session draws lands in the emulator where it lands on the
+// screen. (What was there before the session is not known; a pop-up over it
+// leaves blanks.) A terminal that does not answer is cleared instead.
+void PlaceEmulatorCursor() {
+  constexpr int kAnswerWaitMs = 500;
+  WriteTerminal("\x1b[6n");
+  std::string in;
+  for (int waited = 0; waited < kAnswerWaitMs; waited += 10) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0 && !ReadTerminal(in)) return;
+    std::size_t esc = in.find("\x1b[");
+    while (esc != std::string::npos) {
+      int row = 0, column = 0;
+      char end = 0;
+      if (std::sscanf(in.c_str() + esc, "\x1b[%d;%d%c", &row, &column, &end) == 3 && end == 'R') {
+        std::size_t stop = in.find('R', esc);
+        std::string place = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+        vterm_input_write(host.vt, place.data(), place.size());
+        host.toProgram += in.substr(0, esc) + in.substr(stop + 1);
+        return;
+      }
+      esc = in.find("\x1b[", esc + 1);
+    }
+  }
+  WriteTerminal("\x1b[H\x1b[2J");
+  host.toProgram += in;
+}
+
 bool StartShell() {
   const char* shell = std::getenv("SHELL");
   if (!shell || !*shell) shell = "/bin/sh";
@@ -346,6 +378,7 @@ bool HostSession() {
   vterm_screen_set_callbacks(host.screen, &kScreenCallbacks, nullptr);
   vterm_screen_enable_altscreen(host.screen, 1);
   vterm_screen_reset(host.screen, 1);
+  PlaceEmulatorCursor();
   host.active = true;
 
   RelayLoop();

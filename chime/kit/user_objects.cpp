@@ -80,6 +80,10 @@ OpenResult OpenOrCreateUserObject(const std::string& name, std::size_t size, Map
   return OpenResult::kFailed;
 }
 
+bool StillTrusted(const MappedObject& object) {
+  return object.fd >= 0 && Trusted(object.fd, object.size);
+}
+
 void CloseUserObject(MappedObject& object) {
   if (object.base) munmap(object.base, object.size);
   if (object.fd >= 0) close(object.fd);

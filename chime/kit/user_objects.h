@@ -35,6 +35,8 @@ bool CreateUserObject(const std::string& name, std::size_t size, MappedObject& o
 // Opens the object, creating it when missing (the vector table).
 OpenResult OpenOrCreateUserObject(const std::string& name, std::size_t size, MappedObject& object);
 void CloseUserObject(MappedObject& object);
+// The owner, mode and size checks once more on an open object.
+bool StillTrusted(const MappedObject& object);
 
 // A process told apart from a later one with the same number: its id and
 // its start time since boot (0 when there is no such process).

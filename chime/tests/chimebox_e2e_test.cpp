@@ -1,0 +1,353 @@
+// CHIMEBOX in a real terminal: installed under tmux it hosts the session;
+// chimeset, run inside it or from elsewhere, stores alarms that pop up
+// over whatever runs there, and the screen comes back as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "chime/alarm_table.h"
+#include "chime/kit/interrupt_vectors.h"
+#include "chime/kit/resident_copy.h"
+#include "chime/kit/resident_program.h"
+#include "chime/resident_layout.h"
+#include "chime/table_query.h"
+#include "chime/tests/resident_fixture.h"
+#include "platform/testing/tmux_session.h"
+
+namespace chime {
+namespace {
+
+using platform::testing::TerminalCell;
+using platform::testing::TmuxOptions;
+using platform::testing::TmuxSession;
+using std::chrono::milliseconds;
+
+constexpr const char* kChimebox = QBX_CHIMEBOX_PATH;
+constexpr const char* kChimeset = QBX_CHIMESET_PATH;
+// A check comes at least every 105 ticks (5.8 s); allow for a slow machine.
+constexpr milliseconds kPopupWait(12000);
+constexpr const char* kPrompt = " Press any key ";
+
+// Runs a command line in the test's scope, outside any session; its exit
+// code and what it printed.
+std::pair<int, std::string> RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {-1, out};
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+bool SameCells(const std::vector<std::vector<TerminalCell>>& a,
+               const std::vector<std::vector<TerminalCell>>& b, std::string& where) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t r = 0; r < a.size(); ++r) {
+    for (std::size_t c = 0; c < a[r].size() && c < b[r].size(); ++c) {
+      const TerminalCell &x = a[r][c], &y = b[r][c];
+      if (x.glyph != y.glyph || x.fg != y.fg || x.bg != y.bg || x.bold != y.bold ||
+          x.reverse != y.reverse || x.blink != y.blink) {
+        where = "row " + std::to_string(r) + " column " + std::to_string(c) + ": '" + x.glyph +
+                "' became '" + y.glyph + "'";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+class ChimeboxE2e : public testing::ResidentFixture {
+ protected:
+  void SetUp() override {
+    ResidentFixture::SetUp();
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
+    char tmpl[] = "/tmp/chimebox-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    session_.reset();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    ResidentFixture::TearDown();
+  }
+
+  // Installs CHIMEBOX in a new terminal and waits for the shell's prompt.
+  void Install(int columns = 80, int rows = 25, bool monochrome = false) {
+    TmuxOptions o;
+    o.command = {kChimebox};
+    o.workingDirectory = dir_;
+    o.environment = {
+        {"QBX_RESIDENT_SCOPE", scope_}, {"SHELL", "/bin/sh"}, {"PS1", "[qbx] "}, {"ENV", ""}};
+    if (monochrome) {
+      o.environment.push_back({"NO_COLOR", "1"});
+    } else {
+      o.unset = {"NO_COLOR"};
+    }
+    o.columns = columns;
+    o.rows = rows;
+    session_ = std::make_unique<TmuxSession>(o);
+    ASSERT_TRUE(session_->WaitForText("CHIMEBOX now installed.  Use -R to remove"))
+        << session_->ScreenText();
+    ASSERT_TRUE(session_->WaitForText("[qbx]")) << session_->ScreenText();
+  }
+
+  // Types a command line into the hosted shell.
+  void Type(const std::string& line) {
+    session_->SendText(line);
+    session_->SendKeys({"Enter"});
+  }
+
+  void StoreFromOutside(const std::string& when, const std::string& message) {
+    auto [code, out] = RunCommand(std::string(kChimeset) + " " + when + " '" + message + "'");
+    ASSERT_EQ(code, 0);
+    ASSERT_NE(out.find("Setting alarm #"), std::string::npos) << out;
+  }
+
+  AlarmTable* Table() {
+    kit::ResidentCopy copy;
+    if (kit::FindResidentCopy(kChimeboxSignature, copy) == 0) return nullptr;
+    return TableAt(copy.CodeSegment, TableOffset);
+  }
+
+  // The pop-up's rows (23-25) as the terminal shows them.
+  void ExpectPopup(const std::string& message, int fgBox, int fgPrompt) {
+    auto cells = session_->Cells();
+    const auto& top = cells[22];
+    const auto& middle = cells[23];
+    const auto& bottom = cells[24];
+    EXPECT_EQ(top[0].glyph, "┌");
+    EXPECT_EQ(top[79].glyph, "┐");
+    EXPECT_EQ(top[40].glyph, "─");
+    EXPECT_EQ(middle[0].glyph, "│");
+    EXPECT_EQ(middle[79].glyph, "│");
+    EXPECT_EQ(bottom[0].glyph, "└");
+    EXPECT_EQ(bottom[79].glyph, "┘");
+    int start = (80 - static_cast<int>(message.size())) / 2;
+    std::string shown;
+    for (std::size_t i = 0; i < message.size(); ++i) shown += middle[start + i].glyph;
+    EXPECT_EQ(shown, message);
+    EXPECT_EQ(middle[start - 1].glyph, " ");
+    std::string prompt;
+    for (int i = 0; i < 15; ++i) prompt += bottom[32 + i].glyph;
+    EXPECT_EQ(prompt, kPrompt);
+    EXPECT_EQ(top[0].fg, fgBox);
+    EXPECT_EQ(top[0].bg, 7);
+    EXPECT_EQ(middle[start].fg, fgBox);
+    EXPECT_EQ(bottom[33].fg, fgPrompt);
+    EXPECT_EQ(bottom[33].bg, 7);
+  }
+
+  std::string dir_;
+  std::unique_ptr<TmuxSession> session_;
+};
+
+TEST_F(ChimeboxE2e, InstallsOnceAndHostsTheSession) {
+  Install();
+  Type(std::string(kChimebox) + "; echo rc=$?");
+  ASSERT_TRUE(session_->WaitForText("rc=1")) << session_->ScreenText();
+  std::string screen = session_->ScreenText();
+  EXPECT_NE(screen.find("Error - CHIMEBOX already present.\nEnter CHIMEBOX -R to unload.\nrc=1"),
+            std::string::npos)
+      << screen;
+  // The shell runs in a terminal of its own, hosted by the resident copy.
+  Type("tty; echo $SHELL");
+  ASSERT_TRUE(session_->WaitForText("/dev/pts/"));
+  ASSERT_NE(Table(), nullptr);
+  EXPECT_EQ(Table()->SlotCount, 20);
+  // When the shell ends, the resident copy ends with it.
+  Type("exit");
+  ASSERT_TRUE(session_->WaitForExit());
+  EXPECT_EQ(session_->ExitCode(), 0);
+  EXPECT_TRUE(session_->TerminalRestored());
+  EXPECT_EQ(Table(), nullptr);
+}
+
+TEST_F(ChimeboxE2e, AlarmPopsUpOverTheShellAndTheScreenComesBack) {
+  Install();
+  // Colours and attributes on the rows the pop-up covers.
+  Type(
+      "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
+      "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
+  Type(std::string(kChimeset) + " 01/01/90 00:00 Time for tea");
+  ASSERT_TRUE(session_->WaitForText("Setting alarm #0"));
+  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  auto before = session_->Cells();
+  int column = session_->CursorColumn(), row = session_->CursorRow();
+
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  ExpectPopup("Time for tea", 4, 1);  // blue box and text, red prompt (ANSI numbers)
+  EXPECT_FALSE(session_->CursorVisible());
+
+  session_->SendText("q");  // used up by the pop-up
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  ASSERT_TRUE(session_->WaitStable(milliseconds(200)));
+  std::string where;
+  EXPECT_TRUE(SameCells(before, session_->Cells(), where)) << where << "\n"
+                                                           << session_->ScreenText();
+  EXPECT_EQ(session_->CursorColumn(), column);
+  EXPECT_EQ(session_->CursorRow(), row);
+  EXPECT_TRUE(session_->CursorVisible());
+  // The key did not reach the shell; typing goes on as before.
+  Type("echo after");
+  ASSERT_TRUE(session_->WaitForText("after\n[qbx]"));
+  EXPECT_EQ(session_->ScreenText().find("qecho"), std::string::npos);
+  EXPECT_EQ(LoadDueTime(Table()->Slots[0]), 0u);
+}
+
+TEST_F(ChimeboxE2e, PopupOverAFullScreenProgramRestoresItExactly) {
+  Install();
+  {
+    std::ofstream text(dir_ + "/notes.txt");
+    for (int i = 0; i < 200; ++i) text << "Note number " << i << " with some text\n";
+  }
+  Type("less notes.txt");
+  ASSERT_TRUE(session_->WaitForText("Note number 23"));
+  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  ASSERT_TRUE(session_->AlternateScreen());
+  auto before = session_->Cells();
+  int column = session_->CursorColumn(), row = session_->CursorRow();
+
+  StoreFromOutside("01/01/90 00:00", "Over less");
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  ExpectPopup("Over less", 4, 1);
+  session_->SendKeys({"Down"});  // an escape sequence, used up whole
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  std::string where;
+  EXPECT_TRUE(SameCells(before, session_->Cells(), where)) << where << "\n"
+                                                           << session_->ScreenText();
+  EXPECT_EQ(session_->CursorColumn(), column);
+  EXPECT_EQ(session_->CursorRow(), row);
+  EXPECT_TRUE(session_->Row(1).starts_with("Note number 0 ")) << "less did not scroll";
+
+  // less still works: its keys arrive.
+  session_->SendKeys({"Down"});
+  ASSERT_TRUE(session_->WaitForText("Note number 24"));
+  session_->SendText("q");
+  ASSERT_TRUE(session_->WaitForText("[qbx]"));
+}
+
+TEST_F(ChimeboxE2e, TwoDueAlarmsPopUpOneAfterTheOther) {
+  Install();
+  StoreFromOutside("01/01/90 00:00", "First alarm");
+  StoreFromOutside("01/01/90 00:01", "Second alarm");
+  ASSERT_TRUE(session_->WaitForText("First alarm", kPopupWait)) << session_->ScreenText();
+  ExpectPopup("First alarm", 4, 1);
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForText("Second alarm", milliseconds(3000))) << session_->ScreenText();
+  EXPECT_EQ(session_->ScreenText().find("First alarm"), std::string::npos);
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  Type("echo done");
+  ASSERT_TRUE(session_->WaitForText("done\n[qbx]")) << session_->ScreenText();
+}
+
+TEST_F(ChimeboxE2e, AMonochromeTerminalShowsBlackOnGrey) {
+  Install(80, 25, true);
+  StoreFromOutside("01/01/90 00:00", "Plain");
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait));
+  ExpectPopup("Plain", 0, 0);
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+}
+
+TEST_F(ChimeboxE2e, ASmallTerminalBeepsAndShowsTheAlarmOnceEnlarged) {
+  Install(80, 24);
+  StoreFromOutside("01/01/90 00:00", "Bigger please");
+  AlarmTable* table = Table();
+  ASSERT_NE(table, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + kPopupWait;
+  while (LoadDueTime(table->Slots[0]) != AlarmPending &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  ASSERT_EQ(LoadDueTime(table->Slots[0]), AlarmPending);
+  EXPECT_EQ(session_->ScreenText().find(kPrompt), std::string::npos);
+  auto bell = session_->Tmux({"display-message", "-p", "-t", "qbx", "#{window_bell_flag}"});
+  ASSERT_TRUE(bell.has_value());
+  EXPECT_EQ(bell->substr(0, 1), "1") << "the pending beep";
+
+  session_->Resize(80, 25);
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  ExpectPopup("Bigger please", 4, 1);
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  EXPECT_EQ(LoadDueTime(table->Slots[0]), 0u);
+}
+
+TEST_F(ChimeboxE2e, RemovalStopsTheClockAndTheSessionGoesOn) {
+  Install();
+  Type(std::string(kChimebox) + " -r; echo rc=$?");
+  ASSERT_TRUE(session_->WaitForText("CHIMEBOX has been removed from memory.\nrc=0"))
+      << session_->ScreenText();
+  auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (Table() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(Table(), nullptr);
+  EXPECT_NE(access(ObjectPath("QBAC").c_str(), F_OK), 0) << "memory released";
+  Type(std::string(kChimebox) + " -R; echo rc=$?");
+  ASSERT_TRUE(session_->WaitForText("Error - CHIMEBOX not loaded - can not remove\nrc=2"))
+      << session_->ScreenText();
+  // chimeset now only prints its number.
+  auto [code, out] = RunCommand(std::string(kChimeset) + " 01/02/91 10:30 Meeting");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out, "665404200\n");
+  Type("echo still here");
+  ASSERT_TRUE(session_->WaitForText("still here\n[qbx]"));
+  Type("exit");
+  ASSERT_TRUE(session_->WaitForExit());
+  EXPECT_EQ(session_->ExitCode(), 0);
+}
+
+TEST_F(ChimeboxE2e, RemovalWaitsWhileAnotherResidentHookedAfterIt) {
+  Install();
+  pid_t other = StartChild([] {
+    std::uint16_t segment = 0;
+    std::uint8_t* image = nullptr;
+    return kit::MakeResidentMemory(kit::SignatureRecord("QBTS", 1), segment, image) ==
+               kit::ResidentMemory::kMade &&
+           kit::SetVector(kit::kKeyboardVector, 0x0200);
+  });
+  Type(std::string(kChimebox) + " -R");
+  ASSERT_TRUE(session_->WaitForText("CHIMEBOX has been removed from memory."));
+  std::this_thread::sleep_for(milliseconds(2000));
+  ASSERT_NE(Table(), nullptr) << "stays while its hook is not first";
+  StoreFromOutside("01/01/90 00:00", "Still ticking");
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+
+  StopChild(other);
+  auto deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (Table() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(Table(), nullptr);
+}
+
+// Without a terminal or a resident copy there is no session to start.
+TEST_F(ChimeboxE2e, CommandLineCasesOutsideASession) {
+  auto [code, out] = RunCommand(std::string(kChimebox) + " -R < /dev/null");
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(out, "Error - CHIMEBOX not loaded - can not remove\n");
+  std::tie(code, out) = RunCommand(std::string(kChimebox) + " < /dev/null");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(Table(), nullptr);
+  std::tie(code, out) = RunCommand(std::string(kChimeset) + " 01/02/91 10:30 Meeting");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out, "665404200\n");
+}
+
+}  // namespace
+}  // namespace chime
