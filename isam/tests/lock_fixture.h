@@ -39,6 +39,22 @@ class LockTest : public EngineTest {
     EngineTest::TearDown();
   }
 
+  // This process as a station of the shared kind, with a number from the
+  // scratch directory's station file.
+  void StartShared() {
+    DbTakeStation(Name("STATIONS.LOG"));
+    ASSERT_DB_OK();
+    Settings.networkKind = 2;
+    ASSERT_TRUE(DbNetStart(true)) << DbError;
+  }
+  // The same inside a child: false when it fails.
+  bool StartSharedInChild() {
+    DbTakeStation(Name("STATIONS.LOG"));
+    if (!DbOk) return false;
+    Settings.networkKind = 2;
+    return DbNetStart(true);
+  }
+
   // Creates the set through the public create; it is open afterwards.
   FileSet* CreateSet(const std::string& base, std::int32_t recordLength,
                      std::initializer_list<KeySpec> keys) {
