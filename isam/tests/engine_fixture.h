@@ -39,10 +39,9 @@ class EngineTest : public ::testing::Test {
 // Asserts the engine result is success, showing the error number otherwise.
 #define EXPECT_DB_OK() EXPECT_TRUE(::isam::DbOk) << "DbError " << ::isam::DbError
 #define ASSERT_DB_OK() ASSERT_TRUE(::isam::DbOk) << "DbError " << ::isam::DbError
-#define EXPECT_DB_ERROR(n)         \
-  do {                             \
-    EXPECT_FALSE(::isam::DbOk);    \
-    EXPECT_EQ(::isam::DbError, n); \
-  } while (0)
+#define EXPECT_DB_ERROR(n)                                                        \
+  EXPECT_TRUE(!::isam::DbOk && ::isam::DbError == (n))                            \
+      << "expected error " << (n) << ", got DbOk " << ::isam::DbOk << " DbError " \
+      << ::isam::DbError << " "
 
 }  // namespace isam::testing
