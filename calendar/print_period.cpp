@@ -1,28 +1,26 @@
 #include "calendar/print_period.h"
 
-#include <string>
-
 #include "calendar/calendar_lines.h"
 #include "calendar/calendar_view.h"
 #include "common/message_line.h"
+#include "platform/exit_chain.h"
+#include "platform/printer.h"
 
 namespace calendar {
 
-namespace {
-// Interim until the printer device lands.
-int PrinterWriteLine(std::string_view) {
-  return 1;
-}
-}  // namespace
-
 void PrintPeriod() {
   common::ShowMessage(kEnsurePrinterOnline, false);
-  if (PrinterWriteLine("") != 0) {
+  if (platform::PrinterWriteLine("") != 0) {
     common::ShowError(kPrinterNotResponding, true);
     return;
   }
   common::ShowMessage(kPrinting, false);
-  for (int n = TopLine + 1; n <= TopLine + kViewLines; ++n) PrinterWriteLine(Line(n).view());
+  for (int n = TopLine + 1; n <= TopLine + kViewLines; ++n) {
+    if (int code = platform::PrinterWriteLine(Line(n).view()); code != 0) platform::RunError(code);
+  }
+  // A spooler takes the period as a job of its own when its input ends, so
+  // that it prints now and not when the program ends.
+  if (int code = platform::PrinterEndJob(); code != 0) platform::RunError(code);
   common::ShowMessage("", false);
 }
 

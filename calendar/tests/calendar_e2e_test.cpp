@@ -142,6 +142,39 @@ TEST_F(CalendarEndToEndTest, ScrollsToBothEndsAndRefusesBeyond) {
   EndWithEsc(*s);
 }
 
+TEST_F(CalendarEndToEndTest, F2PrintsTheViewAfterAnEmptyLine) {
+  const std::string lpt1 = (dir_ / "lpt1.txt").string();
+  auto s = Start("2026-06-10", {{"QBX_LPT1", lpt1}});
+  ASSERT_TRUE(s->WaitForText("Press F1 for commands"));
+  s->SendKeys({"Down", "F2"});
+  CalendarLineArray lines;
+  FillCalendarLines(2025, lines);
+  std::string expected = "\n";  // the printer probe
+  for (int n = 38; n <= 55; ++n) expected += lines[n - 1].str() + "\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (FileBytes("lpt1.txt").size() < expected.size() &&
+         std::chrono::steady_clock::now() < deadline) {
+    s->WaitStable(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(FileBytes("lpt1.txt"), expected);
+  Settle(*s);
+  ExpectView(*s, 2025, 37);
+  EndWithEsc(*s);
+}
+
+TEST_F(CalendarEndToEndTest, APrinterThatDoesNotRespondIsToldAndTheViewStays) {
+  auto s = Start("2026-06-10", {{"QBX_LPT1", (dir_ / "missing" / "lpt1.txt").string()}});
+  ASSERT_TRUE(s->WaitForText("Press F1 for commands"));
+  s->SendKeys({"F2"});
+  ASSERT_TRUE(s->WaitForText("Printer is not responding")) << s->ScreenText();
+  ExpectView(*s, 2025, 36);
+  ASSERT_TRUE(s->WaitForTextGone("Printer is not responding"));
+  s->SendKeys({"Down"});
+  Settle(*s);
+  ExpectView(*s, 2025, 37);
+  EndWithEsc(*s);
+}
+
 TEST_F(CalendarEndToEndTest, TheFirstOfJanuaryBuildsTheFileAgain) {
   const std::string stale = PeriodBytes(1991);
   WriteFile("2026.CAL", stale);

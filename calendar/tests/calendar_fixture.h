@@ -17,23 +17,48 @@
 
 #include "calendar/calendar_lines.h"
 #include "calendar/calendar_view.h"
+#include "calendar/run_calendar.h"
 #include "common/tests/screen_fixture.h"
+#include "common/text_utils.h"
 
 namespace calendar::testing {
 
 // The memory console that also keeps the screen as it was each time the
-// program read a byte of a key, to look at a pop-up closed by that key.
+// program read a byte of a key or paused, to look at a pop-up closed by that
+// key or a message shown for a while.
 class RecordingConsole : public platform::MemoryConsole {
  public:
   using MemoryConsole::MemoryConsole;
   std::uint8_t ReadRawKey() override {
-    common::ScreenImage image;
-    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
-    screensAtKeys.push_back(image);
+    screensAtKeys.push_back(ScreenNow());
     return MemoryConsole::ReadRawKey();
   }
+  void Delay(unsigned ms) override {
+    screensAtDelays.push_back(ScreenNow());
+    MemoryConsole::Delay(ms);
+  }
   std::vector<common::ScreenImage> screensAtKeys;
+  std::vector<common::ScreenImage> screensAtDelays;
+
+ private:
+  static common::ScreenImage ScreenNow() {
+    common::ScreenImage image;
+    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
+    return image;
+  }
 };
+
+// Row (1-25) of a kept screen: its characters, or the attribute of a cell.
+inline std::string RowOf(const common::ScreenImage& screen, int row) {
+  std::string s;
+  for (int x = 1; x <= platform::kScreenColumns; ++x) {
+    s += static_cast<char>(screen[platform::CellOffset(x, row)]);
+  }
+  return s;
+}
+inline std::uint8_t AttrOf(const common::ScreenImage& screen, int x, int row) {
+  return screen[platform::CellOffset(x, row) + 1];
+}
 
 class CalendarTest : public common::testing::ScreenTest {
  protected:
@@ -86,6 +111,45 @@ class CalendarTest : public common::testing::ScreenTest {
     CalendarLineArray lines;
     FillCalendarLines(firstYear, lines);
     return Bytes(lines);
+  }
+
+  // Runs the program to its end; its exit code.
+  int Run(const std::vector<std::string>& args = {}) {
+    return RunProgram([&] { RunCalendar(args); });
+  }
+
+  // Runs the program until it waits for a key the script does not hold, so
+  // that the screen can be read as it stands then.
+  void RunUntilKeysRunOut(const std::vector<std::string>& args = {}) {
+    try {
+      RunCalendar(args);
+      ADD_FAILURE() << "the program ended";
+    } catch (const platform::ScriptExhausted&) {
+    } catch (const platform::ProgramEnded& end) {
+      ADD_FAILURE() << "the program ended with " << end.exitCode;
+    }
+    platform::ResetExitChain();
+  }
+
+  static void Press(platform::MemoryConsole& c, common::KeyCode key, int times = 1) {
+    for (int i = 0; i < times; ++i) c.Press(key);
+  }
+
+  // The window shows lines top + 1 to top + 18, exactly as stored.
+  void ExpectView(int top) {
+    for (int r = 1; r <= kViewLines; ++r) {
+      std::string line = Line(top + r).str();
+      line.resize(kLineWidth, ' ');  // a week row ends in a blank on screen
+      ASSERT_EQ(ViewRow(r), line) << "window row " << r << ", top line " << top;
+    }
+  }
+
+  std::string MessageLine() const { return common::TrimRight(Row(25)); }
+
+  static int Beeps(const platform::MemoryConsole& c) {
+    int n = 0;
+    for (const platform::Tone& t : c.Tones()) n += t.hz == 220 && t.durationMs == 200;
+    return n;
   }
 
   // Window row r (1-18 for the lines on view) as the 71 characters a line

@@ -13,48 +13,9 @@ namespace calendar {
 namespace {
 
 using common::KeyCode;
+using testing::RecordingConsole;
 
-class CalendarProgramTest : public testing::CalendarTest {
- protected:
-  // Runs the program to its end; its exit code.
-  int Run(const std::vector<std::string>& args = {}) {
-    return RunProgram([&] { RunCalendar(args); });
-  }
-
-  // Runs the program until it waits for a key the script does not hold, so
-  // that the screen can be read as it stands then.
-  void RunUntilKeysRunOut(const std::vector<std::string>& args = {}) {
-    try {
-      RunCalendar(args);
-      ADD_FAILURE() << "the program ended";
-    } catch (const platform::ScriptExhausted&) {
-    } catch (const platform::ProgramEnded& end) {
-      ADD_FAILURE() << "the program ended with " << end.exitCode;
-    }
-    platform::ResetExitChain();
-  }
-
-  static void Press(platform::MemoryConsole& c, KeyCode key, int times = 1) {
-    for (int i = 0; i < times; ++i) c.Press(key);
-  }
-
-  // The window shows lines top + 1 to top + 18, exactly as stored.
-  void ExpectView(int top) {
-    for (int r = 1; r <= kViewLines; ++r) {
-      std::string line = Line(top + r).str();
-      line.resize(kLineWidth, ' ');  // a week row ends in a blank on screen
-      ASSERT_EQ(ViewRow(r), line) << "window row " << r << ", top line " << top;
-    }
-  }
-
-  std::string MessageLine() const { return common::TrimRight(Row(25)); }
-
-  static int Beeps(const platform::MemoryConsole& c) {
-    int n = 0;
-    for (const platform::Tone& t : c.Tones()) n += t.hz == 220 && t.durationMs == 200;
-    return n;
-  }
-};
+using CalendarProgramTest = testing::CalendarTest;
 
 TEST_F(CalendarProgramTest, OpensOnTheCurrentYearAtTheQuarterOfTheMonth) {
   const struct {
@@ -211,7 +172,7 @@ TEST_F(CalendarProgramTest, AnyOtherKeyOnlyRewritesTheHint) {
 }
 
 TEST_F(CalendarProgramTest, F1ShowsTheCalendarHelpInTheTopLeftCorner) {
-  testing::RecordingConsole& console = StartOn(2026, 2, 10);
+  RecordingConsole& console = StartOn(2026, 2, 10);
   console.Press(common::kKeyF1);
   console.Press(' ');
   RunUntilKeysRunOut();
@@ -219,11 +180,7 @@ TEST_F(CalendarProgramTest, F1ShowsTheCalendarHelpInTheTopLeftCorner) {
   // 43 characters in a box over columns 3-47 and rows 2-15.
   ASSERT_EQ(console.screensAtKeys.size(), 3u);  // F1 as two bytes, then the blank
   const common::ScreenImage& help = console.screensAtKeys[2];
-  auto text = [&](int x, int y, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>(help[platform::CellOffset(x + i, y)]);
-    return s;
-  };
+  auto text = [&](int x, int y, int n) { return testing::RowOf(help, y).substr(x - 1, n); };
   EXPECT_EQ(help[platform::CellOffset(3, 2)], 218);
   EXPECT_EQ(help[platform::CellOffset(47, 15)], 217);
   EXPECT_NE(text(1, 2, 80).find(" Help "), std::string::npos);
