@@ -192,6 +192,18 @@ TEST_F(TerminalConsoleTest, TerminationSignalEndsInOrder) {
   EXPECT_TRUE(s.TerminalRestored());
 }
 
+TEST_F(TerminalConsoleTest, HangUpEndsInOrder) {
+  Start();
+  TmuxSession& s = *session_;
+  ASSERT_TRUE(s.WaitForText("pid "));
+  pid_t pid = ProgramPid();
+  ASSERT_TRUE(s.Tmux({"kill-pane", "-t", "qbx:0.0"}));  // the terminal goes away
+  for (int i = 0; i < 500 && Record().empty(); ++i) usleep(10000);
+  for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) usleep(10000);
+  EXPECT_NE(kill(pid, 0), 0) << "the program is still running";
+  EXPECT_EQ(Record(), "255 0000:0000");
+}
+
 TEST_F(TerminalConsoleTest, InvalidMemoryAccessIsRunError216) {
   Start();
   TmuxSession& s = *session_;
