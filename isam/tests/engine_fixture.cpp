@@ -16,8 +16,8 @@
 namespace isam::testing {
 
 void EngineTest::SetUp() {
-  char tmpl[] = "/tmp/qbx-isam-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "qbx-isam-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   dir_ = tmpl;
   UsePool(64);
 }
