@@ -1,0 +1,303 @@
+// One address-book workload on the engine and on SQLite in the same run:
+// N records of 524 bytes with a company key (40) and a surname-and-first-
+// name key (20), duplicates allowed; bulk insert, find every record by its
+// second key, a full scan in company order reading each record, and the
+// deletion of every other record with its keys. Each engine runs the whole
+// workload 5 times on fresh files; the median of each phase is printed, and
+// last the ratio SQLite time / engine time.
+//
+//   isam_bench [records] [runs]
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "isam/data_file.h"
+#include "isam/error_model.h"
+#include "isam/file_header.h"
+#include "isam/file_set_raw.h"
+#include "isam/index_file.h"
+#include "isam/page_pool.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRecordLength = 524;
+constexpr int kPhases = 4;
+const char* const kPhaseNames[kPhases] = {"insert", "find", "scan", "delete"};
+
+struct Person {
+  std::string company;  // key 1, at most 40
+  std::string name;     // key 2, at most 20
+};
+
+// Company and person names built from parts, as an address book holds them:
+// many companies share words, many people share a surname.
+std::vector<Person> MakePeople(int n) {
+  const char* first[] = {"NORTH", "SOUTH", "ATLAS", "BLUE",  "GREEN", "ROYAL", "UNITED", "ALPHA",
+                         "METRO", "PRIME", "CROWN", "SILVER", "OAK",   "RIVER", "STAR",   "EAGLE"};
+  const char* second[] = {"ENGINEERING", "TRADING", "HOLDINGS", "SYSTEMS", "LOGISTICS",
+                          "INSURANCE",   "FOODS",   "PRINTING", "MOTORS",  "TEXTILES",
+                          "CHEMICALS",   "ESTATES", "SOFTWARE", "TRAVEL",  "BUILDERS"};
+  const char* suffix[] = {"LTD", "PLC", "GMBH", "& CO", "AND SONS", "INTERNATIONAL", "GROUP"};
+  const char* syll[] = {"BAR", "KEN", "WOOD", "MIL", "TON", "HAR", "RIS", "SON", "FOR", "LEY",
+                        "DAN", "BER", "GER", "MAN", "COL", "LINS", "WAT", "KINS", "ROB", "ERTS"};
+  const char* given[] = {"JOHN", "MARY", "PETER", "ANNA", "DAVID", "SUSAN", "MARK", "HELEN",
+                         "PAUL", "CLARE", "JAMES", "EMMA", "RICHARD", "LUCY", "THOMAS", "JANE",
+                         "GEORGE", "ALICE", "HENRY", "KATE", "SIMON", "RUTH", "MARTIN", "SARAH"};
+  std::mt19937 rng(1990);
+  auto pick = [&](auto& arr) { return arr[rng() % (sizeof arr / sizeof arr[0])]; };
+  std::vector<Person> people(n);
+  for (Person& p : people) {
+    p.company = std::string(pick(first)) + " " + pick(second) + " " + pick(suffix);
+    if (rng() % 3 == 0) p.company = std::string(pick(first)) + " " + p.company;
+    p.company.resize(std::min<std::size_t>(p.company.size(), 40));
+    std::string surname = std::string(pick(syll)) + pick(syll) + (rng() % 2 ? pick(syll) : "");
+    p.name = surname + " " + pick(given);
+    p.name.resize(std::min<std::size_t>(p.name.size(), 20));
+  }
+  return people;
+}
+
+void MakeRecord(const Person& p, int i, char* rec) {
+  std::memset(rec, ' ', kRecordLength);
+  std::memset(rec, 0, 4);  // live records keep their first 4 bytes 0
+  std::memcpy(rec + 4, p.company.data(), p.company.size());
+  std::memcpy(rec + 60, p.name.data(), p.name.size());
+  std::snprintf(rec + 100, 40, "%d HIGH STREET", i);
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+[[noreturn]] void Die(const char* what) {
+  std::fprintf(stderr, "isam_bench: %s (engine error %d)\n", what, isam::DbError);
+  std::exit(1);
+}
+
+// The engine's share of a phase's end: changed pages and headers written,
+// as the release of the write lock does it.
+void EngineCommit(isam::FileSet* fs) {
+  isam::FlushSetPages(fs, false);
+  isam::WriteHeader(*fs, 0, 0);
+  if (!isam::DbOk) Die("flush");
+}
+
+void RunEngine(const std::string& dir, const std::vector<Person>& people, double* t) {
+  using namespace isam::plain;
+  const std::string name = platform::DosNameOf(dir) + "\\BENCH";
+  isam::EraseFileSetFiles(name);
+  isam::KeyTable keys{};
+  keys[0] = {40, 1};
+  keys[1] = {20, 1};
+  isam::FileSet* fs = nullptr;
+  isam::CreateFileSetRaw(fs, name, kRecordLength, 2, keys);
+  if (!isam::DbOk) Die("create");
+  isam::CloseFileSetRaw(fs);
+  isam::OpenFileSetRaw(fs, name, name, false);
+  if (!isam::DbOk) Die("open");
+  const int n = int(people.size());
+  char rec[kRecordLength];
+
+  auto t0 = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    MakeRecord(people[i], i, rec);
+    std::int32_t r = 0;
+    AddRecord(fs, r, rec);
+    AddKey(fs, 1, r, people[i].company);
+    AddKey(fs, 2, r, people[i].name);
+    if (!isam::DbOk) Die("insert");
+  }
+  EngineCommit(fs);
+  auto t1 = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    std::int32_t r = 0;
+    FindKey(fs, 2, r, people[i].name);
+    if (!isam::DbOk) Die("find");
+    GetRecord(fs, r, rec);
+    if (!isam::DbOk || std::memcmp(rec + 60, people[r - 1].name.data(), 3) != 0) Die("find read");
+  }
+  auto t2 = Clock::now();
+  ClearKey(fs, 1);
+  int seen = 0;
+  for (;;) {
+    std::int32_t r = 0;
+    std::string k;
+    NextKey(fs, 1, r, k);
+    if (!isam::DbOk) break;
+    GetRecord(fs, r, rec);
+    if (!isam::DbOk) Die("scan read");
+    ++seen;
+  }
+  if (isam::DbError != isam::kErrNoNextKey || seen != n) Die("scan");
+  auto t3 = Clock::now();
+  for (int i = 0; i < n; i += 2) {
+    const std::int32_t r = i + 1;
+    DeleteKey(fs, 1, r, people[i].company);
+    DeleteKey(fs, 2, r, people[i].name);
+    DeleteRecord(fs, r);
+    if (!isam::DbOk) Die("delete");
+  }
+  EngineCommit(fs);
+  auto t4 = Clock::now();
+  isam::CloseFileSetRaw(fs);
+  if (!isam::DbOk) Die("close");
+  isam::EraseFileSetFiles(name);
+  t[0] = Seconds(t0, t1);
+  t[1] = Seconds(t1, t2);
+  t[2] = Seconds(t2, t3);
+  t[3] = Seconds(t3, t4);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, err ? err : "?");
+    std::exit(1);
+  }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  return st;
+}
+
+void Step(sqlite3_stmt* st, int expected) {
+  int rc = sqlite3_step(st);
+  if (rc != expected) {
+    std::fprintf(stderr, "isam_bench: sqlite step %d\n", rc);
+    std::exit(1);
+  }
+}
+
+void RunSqlite(const std::string& dir, const std::vector<Person>& people, long cacheKiB, double* t) {
+  const std::string file = dir + "/bench.db";
+  std::filesystem::remove(file);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) Die("sqlite open");
+  Exec(db, "PRAGMA synchronous=OFF");
+  Exec(db, "PRAGMA journal_mode=OFF");
+  Exec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKiB)).c_str());
+  Exec(db, "CREATE TABLE person(id INTEGER PRIMARY KEY, company TEXT, name TEXT, body BLOB)");
+  Exec(db, "CREATE INDEX person_company ON person(company)");
+  Exec(db, "CREATE INDEX person_name ON person(name)");
+  const int n = int(people.size());
+  char rec[kRecordLength];
+
+  auto t0 = Clock::now();
+  Exec(db, "BEGIN");
+  sqlite3_stmt* ins = Prepare(db, "INSERT INTO person VALUES(?,?,?,?)");
+  for (int i = 0; i < n; ++i) {
+    MakeRecord(people[i], i, rec);
+    sqlite3_bind_int(ins, 1, i + 1);
+    sqlite3_bind_text(ins, 2, people[i].company.c_str(), int(people[i].company.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ins, 3, people[i].name.c_str(), int(people[i].name.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(ins, 4, rec, kRecordLength, SQLITE_STATIC);
+    Step(ins, SQLITE_DONE);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Exec(db, "COMMIT");
+  auto t1 = Clock::now();
+  Exec(db, "BEGIN");
+  sqlite3_stmt* find =
+      Prepare(db, "SELECT id, body FROM person WHERE name = ? ORDER BY name, id LIMIT 1");
+  for (int i = 0; i < n; ++i) {
+    sqlite3_bind_text(find, 1, people[i].name.c_str(), int(people[i].name.size()), SQLITE_STATIC);
+    Step(find, SQLITE_ROW);
+    std::memcpy(rec, sqlite3_column_blob(find, 1), kRecordLength);
+    sqlite3_reset(find);
+  }
+  sqlite3_finalize(find);
+  Exec(db, "COMMIT");
+  auto t2 = Clock::now();
+  Exec(db, "BEGIN");
+  sqlite3_stmt* scan = Prepare(db, "SELECT id, company, body FROM person ORDER BY company, id");
+  int seen = 0;
+  while (sqlite3_step(scan) == SQLITE_ROW) {
+    std::memcpy(rec, sqlite3_column_blob(scan, 2), kRecordLength);
+    ++seen;
+  }
+  sqlite3_finalize(scan);
+  Exec(db, "COMMIT");
+  if (seen != n) Die("sqlite scan");
+  auto t3 = Clock::now();
+  Exec(db, "BEGIN");
+  sqlite3_stmt* del = Prepare(db, "DELETE FROM person WHERE id = ?");
+  for (int i = 0; i < n; i += 2) {
+    sqlite3_bind_int(del, 1, i + 1);
+    Step(del, SQLITE_DONE);
+    sqlite3_reset(del);
+  }
+  sqlite3_finalize(del);
+  Exec(db, "COMMIT");
+  auto t4 = Clock::now();
+  sqlite3_close(db);
+  std::filesystem::remove(file);
+  t[0] = Seconds(t0, t1);
+  t[1] = Seconds(t1, t2);
+  t[2] = Seconds(t2, t3);
+  t[3] = Seconds(t3, t4);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+  if (n < 2 || runs < 1) {
+    std::fprintf(stderr, "usage: isam_bench [records] [runs]\n");
+    return 2;
+  }
+  std::string dir = (std::filesystem::temp_directory_path() / "qbx-bench-XXXXXX").string();
+  if (!mkdtemp(dir.data())) Die("scratch directory");
+
+  // The pool as the address books size it: half of the free memory.
+  const int buffers = isam::DbInitPagePool(platform::FreeMemory() / 2);
+  if (!isam::DbOk) Die("page pool");
+  const long cacheKiB = long(buffers) * isam::kPageBufferBytes / 1024;
+  std::printf("records %d, runs %d, engine pool %d buffers, sqlite cache %ld KiB\n", n, runs,
+              buffers, cacheKiB);
+
+  const std::vector<Person> people = MakePeople(n);
+  std::vector<double> engine[kPhases], sqlite[kPhases];
+  for (int run = 0; run < runs; ++run) {
+    double te[kPhases], ts[kPhases];
+    RunEngine(dir, people, te);
+    RunSqlite(dir, people, cacheKiB, ts);
+    for (int p = 0; p < kPhases; ++p) {
+      engine[p].push_back(te[p]);
+      sqlite[p].push_back(ts[p]);
+    }
+  }
+  double ratio[kPhases];
+  for (int p = 0; p < kPhases; ++p) {
+    double e = Median(engine[p]), s = Median(sqlite[p]);
+    ratio[p] = s / e;
+    std::printf("%-7s engine %8.3f s   sqlite %8.3f s\n", kPhaseNames[p], e, s);
+  }
+  isam::DbDonePagePool();
+  std::filesystem::remove_all(dir);
+  std::printf("ratio insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", ratio[0], ratio[1], ratio[2],
+              ratio[3]);
+  return 0;
+}
