@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite, makes a demo installation in demo/ and runs a program in
-# it: ./run.sh [firmbook|homebook|reminder|alarm|calendar|chimebox|chimeset|demo] [args...]
+# it: ./run.sh [reminder|alarm|calendar|chimebox|chimeset|demo] [args...]
+# Without a program it runs the screen demo.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -11,4 +12,5 @@ cmake --build "$build" >/dev/null
 
 program=${1:-demo}
 [ $# -gt 0 ] && shift
+[ "$program" = demo ] && program=qbxdemo
 exec scripts/demo-suite.sh "$build" "$program" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a program of the suite in the demo installation demo/, creating it
-# first when it is missing.
+# first when it is missing: a suite directory with GEN30.DAT, its data
+# directory and one user, Demo (number 1), who is signed on for the run.
 set -euo pipefail
 build=$1
 program=$2
@@ -9,10 +10,19 @@ top=$(pwd)
 bin="$top/$build/bin"
 
 if [ ! -x "$bin/$program" ]; then
-  echo "No program named '$program' has been built yet." >&2
-  ls "$bin" >&2
+  echo "run.sh: there is no program named '$program'; these are built:" >&2
+  (cd "$bin" && ls | grep -v -e '_tests$' -e '_bench$' | sed 's/^/  /') >&2
   exit 1
 fi
-mkdir -p demo
+
+# The demo suite is drive C:, so its paths stay short wherever the checkout is.
+export QBX_DRIVE_C="$top/demo"
+if [ ! -f demo/GEN30.DAT ]; then
+  mkdir -p demo
+  "$bin/qbxsetup" init demo --sign-on --owner "Demo installation" >/dev/null
+  "$bin/qbxsetup" user add Demo 1 --suite demo >/dev/null
+fi
 cd demo
+eval "$("$bin/qbxsetup" env Demo)"
+export PATH="$bin:$PATH"
 exec "$bin/$program" "$@"
