@@ -76,7 +76,10 @@ void Run() {
     platform::SetHardwareCursor(1, 10);
     std::uint8_t b = platform::ReadRawKey();
     std::string shown = std::to_string(b);
-    if (b == 0 && platform::KeyWaiting()) shown += " " + std::to_string(platform::ReadRawKey());
+    if (b == 0 && platform::KeyWaiting()) {
+      shown += ' ';
+      shown += std::to_string(platform::ReadRawKey());
+    }
     if (b == 27) return;
     ++count;
     Put(1, 10, std::string(40, ' '), 0x07);

@@ -69,7 +69,10 @@ TEST(SignalHandling, FatalSignalsAreRunErrors) {
   } cases[] = {{SIGFPE, 200}, {SIGSEGV, 216}, {SIGBUS, 216}, {SIGILL, 216}, {SIGABRT, 204}};
   for (const auto& c : cases) {
     std::string out = RunInChild([&] { raise(c.signal); });
-    EXPECT_EQ(out.substr(0, 5), "=" + std::to_string(c.code) + " ") << "signal " << c.signal;
+    std::string want = "=";
+    want += std::to_string(c.code);
+    want += ' ';
+    EXPECT_EQ(out.substr(0, 5), want) << "signal " << c.signal;
   }
 }
 

@@ -21,6 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A row of key_echo's box: a corner, 38 times fill, a corner.
+std::string BoxRow(char left, char fill, char right) {
+  std::string row(1, left);
+  row.append(38, fill);
+  row.push_back(right);
+  return row;
+}
+
 class TerminalConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,9 +68,12 @@ class TerminalConsoleTest : public ::testing::Test {
 TEST_F(TerminalConsoleTest, DrawsCodePage437AndColours) {
   Start();
   TmuxSession& s = *session_;
-  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
-  EXPECT_EQ(s.Row(3), "│ ░▒▓█ café ☺♥⌂" + std::string(24, ' ') + "│");
-  EXPECT_EQ(s.RowCp437(5).substr(0, 40), "\xC0" + std::string(38, '\xC4') + "\xD9");
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), BoxRow('\xDA', '\xC4', '\xBF'));
+  std::string row3 = "│ ░▒▓█ café ☺♥⌂";
+  row3.append(24, ' ');
+  row3 += "│";
+  EXPECT_EQ(s.Row(3), row3);
+  EXPECT_EQ(s.RowCp437(5).substr(0, 40), BoxRow('\xC0', '\xC4', '\xD9'));
 
   auto cells = s.Cells();
   struct Expect {
@@ -175,7 +186,7 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   s.SendText("q");  // the program goes on meanwhile
   s.Resize(100, 30);
   ASSERT_TRUE(s.WaitForText("key 113 #1")) << s.ScreenText();
-  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), BoxRow('\xDA', '\xC4', '\xBF'));
   EXPECT_EQ(s.ScreenText().find("Please enlarge"), std::string::npos);
 }
 
@@ -231,7 +242,7 @@ TEST_F(TerminalConsoleTest, AnotherProgramGetsTheTerminalAndGivesItBack) {
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForText("exec 0 exit 4")) << s.ScreenText();
   EXPECT_TRUE(s.AlternateScreen());
-  EXPECT_EQ(s.RowCp437(1).substr(0, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(s.RowCp437(1).substr(0, 40), BoxRow('\xDA', '\xC4', '\xBF'));
   EXPECT_EQ(s.ScreenText().find("editing"), std::string::npos);
   s.SendKeys({"Escape"});
   ASSERT_TRUE(s.WaitForExit());
