@@ -8,7 +8,10 @@ scripts/deps.sh
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
-cmake --build "$build" >/dev/null
+if ! log=$(cmake --build "$build" 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
 
 program=${1:-demo}
 [ $# -gt 0 ] && shift
