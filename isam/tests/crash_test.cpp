@@ -1,0 +1,242 @@
+// A writer killed at random moments, over and over: after each kill the set
+// either opens with every change whose release had returned, or is refused
+// as unfinished and then rebuilt with every live record and both indexes
+// complete. Nothing committed is ever lost.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <time.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "child_process.h"
+#include "workload.h"
+
+namespace isam::testing {
+namespace {
+
+// What the writer tells the test, in order: a transaction's changes before
+// it takes the write lock, and its commit once the release has returned.
+struct LogEntry {
+  enum Kind : std::uint8_t { kBegin, kPut, kDelete, kCommit } kind;
+  std::uint32_t id;
+  std::uint32_t version;
+};
+
+class CrashTest : public LockTest {
+ protected:
+  // The writer: changes in write locks until it is killed.
+  int Writer(ChildProcess& self, std::uint32_t firstId, unsigned seed) {
+    std::mt19937 rng(seed);
+    // Few buffers, so that pages reach the disk inside the write lock too.
+    DbDonePagePool();
+    const int buffers = 8 + int(rng() % 8);
+    if (DbInitPagePool(platform::FreeMemory() - buffers * kPageBufferBytes) < 8) return 1;
+    FileSet* fs = nullptr;
+    DbOpenFileSet(fs, Name("CRASH"));
+    if (!DbOk) return 2;
+    std::map<std::uint32_t, std::int32_t> where;
+    Content content = ReadContent(fs, &where);
+    std::vector<std::uint32_t> ids;
+    for (auto [id, v] : content) ids.push_back(id);
+    std::uint32_t nextId = firstId;
+    self.Signal();
+
+    auto log = [&](LogEntry e) { return ::write(self.ReportFd(), &e, sizeof e) == sizeof e; };
+    for (;;) {
+      // Each record changes at most once in a transaction.
+      std::vector<LogEntry> changes;
+      std::set<std::uint32_t> touched;
+      std::vector<std::uint32_t> added;
+      const int count = 1 + int(rng() % 4);
+      for (int i = 0; i < count; ++i) {
+        const unsigned dice = rng() % 100;
+        if (ids.empty() || dice < 45) {
+          changes.push_back({LogEntry::kPut, nextId, 0});
+          added.push_back(nextId++);
+          continue;
+        }
+        const std::size_t at = rng() % ids.size();
+        const std::uint32_t id = ids[at];
+        if (!touched.insert(id).second) continue;
+        if (dice < 75) {
+          changes.push_back({LogEntry::kPut, id, content.at(id) + 1 + std::uint32_t(rng() % 5)});
+        } else {
+          changes.push_back({LogEntry::kDelete, id, 0});
+          ids[at] = ids.back();
+          ids.pop_back();
+        }
+      }
+      ids.insert(ids.end(), added.begin(), added.end());
+      if (!log({LogEntry::kBegin, std::uint32_t(changes.size()), 0})) return 3;
+      for (const LogEntry& e : changes) log(e);
+
+      DbLockAll();
+      if (!DbOk) return 4;
+      for (const LogEntry& e : changes) {
+        auto known = content.find(e.id);
+        if (e.kind == LogEntry::kPut && known == content.end()) {
+          auto rec = WorkRecord(e.id, e.version);
+          std::int32_t n = 0;
+          DbAddRecord(fs, n, rec.data());
+          DbAddKey(fs, 1, n, WorkKey(e.id, e.version, 1));
+          DbAddKey(fs, 2, n, WorkKey(e.id, e.version, 2));
+          where[e.id] = n;
+          content[e.id] = e.version;
+        } else if (e.kind == LogEntry::kPut) {
+          const std::int32_t n = where[e.id];
+          auto rec = WorkRecord(e.id, e.version);
+          DbPutRecord(fs, n, rec.data());
+          DbDeleteKey(fs, 2, n, WorkKey(e.id, known->second, 2));
+          DbAddKey(fs, 2, n, WorkKey(e.id, e.version, 2));
+          known->second = e.version;
+        } else {
+          const std::int32_t n = where[e.id];
+          DbDeleteKey(fs, 1, n, WorkKey(e.id, known->second, 1));
+          DbDeleteKey(fs, 2, n, WorkKey(e.id, known->second, 2));
+          DbDeleteRecord(fs, n);
+          content.erase(known);
+          where.erase(e.id);
+        }
+        if (!DbOk) return 5;
+      }
+      DbUnlockAll();
+      if (!DbOk) return 6;
+      if (!log({LogEntry::kCommit, 0, 0})) return 7;
+
+      // A program reads between its changes.
+      if (!ids.empty()) {
+        const std::uint32_t id = ids[rng() % ids.size()];
+        std::int32_t n = 0;
+        DbFindKey(fs, 1, n, WorkKey(id, 0, 1));
+        if (!DbOk || n != where[id]) return 8;
+      }
+      if (rng() % 2) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
+    }
+  }
+};
+
+// Applies a transaction's changes to a model.
+void Apply(Content& model, const std::vector<LogEntry>& changes) {
+  for (const LogEntry& e : changes) {
+    if (e.kind == LogEntry::kPut) model[e.id] = e.version;
+    if (e.kind == LogEntry::kDelete) model.erase(e.id);
+  }
+}
+
+TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
+  FileSet* fs = CreateSet("CRASH", kWorkRecordLength, {{12, 0}, {8, 1}});
+  ASSERT_NE(fs, nullptr);
+  DbCloseFileSet(fs);
+
+  std::mt19937 rng(20261222);
+  Content model;
+  std::uint32_t nextId = 1;
+  int opened = 0, rebuilt = 0, committed = 0;
+  constexpr int kRounds = 60;
+  for (int round = 0; round < kRounds; ++round) {
+    const unsigned seed = rng();
+    ChildProcess writer([&](ChildProcess& self) { return Writer(self, nextId, seed); });
+    ASSERT_TRUE(writer.Await()) << "writer did not start: " << writer.Wait();
+
+    // Read the log while the writer works; kill it at a random moment.
+    std::vector<std::uint8_t> bytes;
+    auto drain = [&](int timeoutMs) {
+      pollfd p{writer.ReportFd(), POLLIN, 0};
+      if (::poll(&p, 1, timeoutMs) <= 0) return false;
+      std::uint8_t buf[4096];
+      ssize_t got = ::read(writer.ReportFd(), buf, sizeof buf);
+      if (got <= 0) return false;
+      bytes.insert(bytes.end(), buf, buf + got);
+      return true;
+    };
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 40000);
+    while (std::chrono::steady_clock::now() < deadline) drain(1);
+    writer.Kill();
+    const int status = writer.Wait();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the writer stopped by itself";
+    while (drain(0)) {
+    }
+
+    // Committed transactions move the model; one begun and not committed
+    // may or may not have reached the set.
+    std::vector<LogEntry> pending;
+    std::size_t expect = 0;
+    bool open = false;
+    for (std::size_t at = 0; at + sizeof(LogEntry) <= bytes.size(); at += sizeof(LogEntry)) {
+      LogEntry e;
+      std::memcpy(&e, bytes.data() + at, sizeof e);
+      if (e.kind == LogEntry::kBegin) {
+        pending.clear();
+        expect = e.id;
+        open = true;
+      } else if (e.kind == LogEntry::kCommit) {
+        Apply(model, pending);
+        pending.clear();
+        open = false;
+        ++committed;
+      } else {
+        pending.push_back(e);
+        nextId = std::max(nextId, e.id + 1);
+      }
+    }
+    if (!open || pending.size() != expect) pending.clear();  // killed before the lock
+    Content withPending = model;
+    Apply(withPending, pending);
+
+    fs = OpenSet("CRASH");
+    if (fs != nullptr) {
+      ++opened;
+      ASSERT_DB_OK();
+      Content found = ReadContent(fs);
+      ASSERT_TRUE(found == model || found == withPending) << "round " << round;
+      ExpectIndexesComplete(fs);
+      model = found;
+    } else {
+      ASSERT_EQ(DbError, kErrSetNotUsable) << "round " << round;
+      ++rebuilt;
+      RebuildWorkSet(Name("CRASH"));
+      ASSERT_DB_OK() << "round " << round;
+      fs = OpenSet("CRASH");
+      ASSERT_DB_OK() << "round " << round;
+      Content found = ReadContent(fs);
+      // Each record of the unfinished transaction is as it was or as it
+      // was to become; every other record as committed.
+      for (auto [id, version] : withPending) {
+        if (!found.count(id)) {
+          EXPECT_TRUE(!model.count(id) || model[id] != version) << "lost id " << id;
+        }
+      }
+      for (auto [id, version] : found) {
+        const bool wasThere = model.count(id) && model[id] == version;
+        const bool wasToBe = withPending.count(id) && withPending[id] == version;
+        EXPECT_TRUE(wasThere || wasToBe) << "id " << id << " version " << version;
+      }
+      for (auto [id, version] : model) {
+        bool touched = false;
+        for (const LogEntry& e : pending) touched = touched || e.id == id;
+        if (!touched) {
+          EXPECT_EQ(found.count(id) ? found[id] : ~0u, version) << "id " << id;
+        }
+      }
+      ExpectIndexesComplete(fs);
+      model = found;
+    }
+    DbCloseFileSet(fs);
+    ASSERT_DB_OK();
+    if (HasFatalFailure() || HasFailure()) break;
+  }
+  // Both outcomes came up, and the writers got work done.
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(rebuilt, 0);
+  EXPECT_GT(committed, kRounds);
+  RecordProperty("opened", opened);
+  RecordProperty("rebuilt", rebuilt);
+  RecordProperty("committed", committed);
+}
+
+}  // namespace
+}  // namespace isam::testing
