@@ -69,6 +69,19 @@ bool UsesUtf8() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// Writes a control string to the terminal at once. ncurses holds what putp
+// sends until the process ends; its own output is flushed at every refresh,
+// so writing straight after it keeps the order.
+void WriteNow(const char* s) {
+  for (std::size_t left = std::strlen(s); left > 0;) {
+    ssize_t n = write(kOut, s, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
 int Poll(pollfd* fds, int n, int timeoutMs) {
   int r = poll(fds, static_cast<nfds_t>(n), timeoutMs);
   return r < 0 && errno == EINTR ? 0 : r;
@@ -247,8 +260,8 @@ void TerminalConsole::ShowCursorShape(std::uint16_t shape) {
   const bool block = start * 2 < end;
   if (setShape_) {
     // Steady block 2, steady underline 4.
-    putp(tiparm(setShape_, block ? 2 : 4));
     curs_set(1);
+    WriteNow(tiparm(setShape_, block ? 2 : 4));
   } else {
     curs_set(block ? 2 : 1);
   }
@@ -393,7 +406,7 @@ void TerminalConsole::NoSound() {
 void TerminalConsole::Release() {
   if (!active_) return;
   active_ = false;
-  if (resetShape_) putp(resetShape_);
+  if (resetShape_) WriteNow(resetShape_);
   curs_set(1);
   endwin();
   terminalTaken = false;
