@@ -3,7 +3,8 @@
 // key's BIOS bytes on row 10 with a running count, until Esc. A few keys do
 // more: I insert cursor, H hidden cursor, N normal cursor, B a tone, E runs
 // the program KEY_ECHO_EDITOR names (a DOS path) on KEY_ECHO_FILE, S a real
-// invalid memory access. Its process id stands on row 25, and an exit
+// invalid memory access. Its video mode stands on row 24, its process id on
+// row 25, and an exit
 // procedure writes "code segment:offset" to the host file KEY_ECHO_RECORD.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ void DrawBox() {
   Put(3, 2, "Key echo", 0x4F);                               // bright white on red
   Put(3, 3, "\xB0\xB1\xB2\xDB caf\x82 \x01\x03\x7F", 0x1A);  // bright green on blue
   Put(3, 4, "blink", 0x8E);                                  // blinking yellow on black
+  Put(1, 24, "mode " + std::to_string(platform::VideoMode()), 0x07);
   Put(1, 25, "pid " + std::to_string(getpid()), 0x07);
 }
 

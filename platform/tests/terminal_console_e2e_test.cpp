@@ -100,13 +100,38 @@ TEST_F(TerminalConsoleTest, DrawsCodePage437AndColours) {
   EXPECT_TRUE(s.AlternateScreen());
 }
 
-TEST_F(TerminalConsoleTest, MonochromeWithNoColor) {
-  Start({{"NO_COLOR", "1"}}, {});
-  auto cells = session_->Cells();
-  EXPECT_EQ(cells[0][0].fg, -1);  // no colours at all
-  EXPECT_EQ(cells[0][0].bg, -1);
-  EXPECT_TRUE(cells[1][2].bold);  // 4Fh: bright
-  EXPECT_TRUE(cells[3][2].blink);
+// Attribute bytes read back from the terminal's colours, on a terminal of
+// 16 colours, one of 8 (bright as bold, 07h as the terminal's default pair)
+// and monochrome ones (no colours: bright as bold, nothing else).
+TEST_F(TerminalConsoleTest, VideoModeAndAttributesFollowTheTerminal) {
+  struct Case {
+    std::string term;
+    bool noColor;
+    std::string mode;
+    std::uint8_t frame, title, blink, plain;
+  } cases[] = {
+      {kTerm, false, "mode 3", 0x1E, 0x4F, 0x8E, 0x07},
+      {"xterm", false, "mode 3", 0x1E, 0x4F, 0x8E, 0x07},
+      {kTerm, true, "mode 7", 0x0F, 0x0F, 0x8F, 0x07},
+      {"vt100", false, "mode 7", 0x0F, 0x0F, 0x8F, 0x07},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> env{{"TERM", c.term}};
+    if (c.noColor) env.emplace_back("NO_COLOR", "1");
+    Start(env, c.noColor ? std::vector<std::string>{} : std::vector<std::string>{"NO_COLOR"});
+    TmuxSession& s = *session_;
+    std::string what = c.term + (c.noColor ? " NO_COLOR" : "");
+    EXPECT_EQ(s.Row(24), c.mode) << what;
+    EXPECT_EQ(s.AttrAt(1, 1), c.frame) << what;
+    EXPECT_EQ(s.AttrAt(3, 2), c.title) << what;
+    EXPECT_EQ(s.AttrAt(3, 4), c.blink) << what;
+    EXPECT_EQ(s.AttrAt(60, 20), c.plain) << what;
+    EXPECT_EQ(s.RowCp437(1).substr(0, 40), BoxRow('\xDA', '\xC4', '\xBF')) << what;
+    s.SendKeys({"Escape"});
+    EXPECT_TRUE(s.WaitForExit()) << what;
+    EXPECT_TRUE(s.TerminalRestored()) << what;
+    session_.reset();
+  }
 }
 
 // tmux's own sequences for each key, as the pane's program receives them.
