@@ -7,6 +7,7 @@
 #include "isam/engine_settings.h"
 #include "isam/error_model.h"
 #include "isam/file_set_life.h"
+#include "isam/file_set_raw.h"
 #include "isam/lock_errors.h"
 #include "isam/locked_operations.h"
 #include "isam/network.h"

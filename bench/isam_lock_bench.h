@@ -1,0 +1,11 @@
+// The cost of the engine's lock cycle: one change inside a write lock (lock,
+// a record with two keys added, release) single user and shared, and one
+// find under the momentary read lock of the shared kind, each against
+// SQLite doing the same as one transaction per change (synchronous=OFF).
+#pragma once
+
+#include <string>
+
+// Runs the measurement in the scratch directory dir (a host path) with the
+// page pool already built, and prints its lines.
+void RunLockBench(const std::string& dir, int changes);
