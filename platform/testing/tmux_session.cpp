@@ -200,6 +200,7 @@ TmuxSession::TmuxSession(TmuxOptions options)
   for (const auto& [name, value] : options.environment) args.push_back(name + "=" + value);
   args.insert(args.end(), options.command.begin(), options.command.end());
   if (!Tmux(args)) {
+    Tmux({"kill-server"});
     fs::remove_all(scratch_);
     throw std::runtime_error("TmuxSession: tmux cannot start the session");
   }
