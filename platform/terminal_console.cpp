@@ -23,7 +23,8 @@ namespace platform {
 
 namespace {
 
-// ncurses' names clash with ours (Delay is fine, but keep them apart).
+// The terminal: keys come from standard input, the screen goes to standard
+// output (its modes and size are read from there too).
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 

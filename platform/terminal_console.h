@@ -76,7 +76,7 @@ class TerminalConsole : public Console {
   void DrawCell(int index, std::uint8_t ch, std::uint8_t attr);
   void ShowCursorShape(std::uint16_t shape);
   // Reads what the terminal sends, waiting up to timeoutMs (-1: until
-  // something happens); false when only a signal woke it.
+  // input or a signal arrives); decoded keys go to keys_.
   void Pump(int timeoutMs);
   void ReadInput();
   void HangUp();
