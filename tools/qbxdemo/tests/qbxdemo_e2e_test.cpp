@@ -27,6 +27,8 @@ class QbxDemo : public ::testing::Test {
         platform::testing::TmuxOptions{.command = {QBXDEMO_PATH}, .unset = {"NO_COLOR"}});
     ASSERT_TRUE(session->WaitForText(kTitle)) << session->ScreenText();
     ASSERT_TRUE(session->WaitForText("Esc  leave the demo")) << session->ScreenText();
+    // The menu bar drops a key that is already waiting when it opens.
+    ASSERT_TRUE(session->WaitStable());
   }
 
   std::string Clock() { return session->RowCp437(2).substr(kClockColumn - 1, 8); }
@@ -45,7 +47,9 @@ TEST_F(QbxDemo, FrameShadowAndRunningClock) {
   const std::string top = session->RowCp437(1);
   EXPECT_EQ(top, "\xDA" + std::string(28, '\xC4') + " The Quillbox - V3.1 " +
                      std::string(29, '\xC4') + "\xBF");
-  EXPECT_EQ(session->RowCp437(24), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  // The bottom border carries the menu bar between a right and a left tee.
+  EXPECT_EQ(session->RowCp437(24), "\xC0\xC4\xB4 Message  Error  Field  Date  List \xC3" +
+                                       std::string(40, '\xC4') + "\xD9");
   EXPECT_EQ(session->RowCp437(12).substr(0, 1), "\xB3");
 
   // The welcome window spans columns 8-58, rows 5-13; its shadow darkens
@@ -111,11 +115,13 @@ TEST_F(QbxDemo, MessageErrorAndEsc) {
   ASSERT_TRUE(session->WaitForText("This is a message")) << session->ScreenText();
   EXPECT_EQ(session->RowCp437(25).substr(0, 19), " This is a message ");
   const int messageBg = session->Cells()[24][1].bg;
+  ASSERT_TRUE(session->WaitStable());  // the bar has opened again
 
   session->SendText("e");
   ASSERT_TRUE(session->WaitForText("This is an error")) << session->ScreenText();
   EXPECT_EQ(session->Row(25).find("This is a message"), std::string::npos);
   EXPECT_NE(session->Cells()[24][1].bg, messageBg) << "errors stand on red";
+  ASSERT_TRUE(session->WaitStable());
 
   session->SendKeys({"Escape"});
   ASSERT_TRUE(session->WaitForExit()) << session->ScreenText();
