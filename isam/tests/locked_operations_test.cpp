@@ -223,5 +223,75 @@ TEST_F(LockedOperationsTest, AStationSeesWhatAnotherChanged) {
   EXPECT_EQ(dia[own], 0);
 }
 
+TEST_F(LockedOperationsTest, ImpossibleHeadersFromAnotherStationAreRefused) {
+  FileSet* fs = CreateSet("ADR", 40, {{10, 0}});
+  DbLockAll();
+  std::int32_t r = 0;
+  DbAddRecord(fs, r, rec_.data());
+  DbAddKey(fs, 1, r, "SMITH");
+  DbUnlockAll();
+  ASSERT_DB_OK();
+  const auto dat = ReadHost("ADR.DAT"), ix = ReadHost("ADR.IX");
+  auto dia = ReadHost("ADR.DIA");
+  dia[3] = 0xFF;  // "everything changed", as another station would leave it
+
+  // A header whose shape differs from the one the set was opened with.
+  auto badIndex = ix;
+  badIndex[12] ^= 0x40;  // page size
+  auto badData = dat;
+  badData[16] = 7;  // key count
+  for (const auto& [file, bytes] : {std::pair{"ADR.IX", badIndex}, {"ADR.DAT", badData}}) {
+    WriteHost(file, bytes);
+    WriteHost("ADR.DIA", dia);
+    std::int32_t n = 0;
+    DbFindKey(fs, 1, n, "SMITH");
+    EXPECT_DB_ERROR(kErrDamaged);
+    EXPECT_EQ(fs->keyCount, 1);
+    EXPECT_EQ(fs->desc[1].slotSize, (10 + 9) * 62 + 6);
+    WriteHost("ADR.DAT", dat);
+    WriteHost("ADR.IX", ix);
+    // The refresh failed, so the next one reloads everything.
+    EXPECT_TRUE(fs->lock->forceRefresh);
+    DbFindKey(fs, 1, n, "SMITH");
+    EXPECT_DB_OK() << file;
+    EXPECT_EQ(n, r);
+  }
+}
+
+TEST_F(LockedOperationsTest, AStationThatDiedInItsWriteLockLeavesTheSetUnusable) {
+  FileSet* fs = CreateSet("ADR", 40, {{10, 0}});
+  DbCloseFileSet(fs);
+  DbNetStop();
+  StartShared();
+  ChildProcess dying([this](ChildProcess& self) {
+    FileSet* theirs = nullptr;
+    if (!StartSharedInChild()) return 1;
+    self.Await();
+    DbOpenFileSet(theirs, Name("ADR"));
+    DbLockAll();
+    std::vector<std::uint8_t> rec(40, 0);
+    std::int32_t r = 0;
+    DbAddRecord(theirs, r, rec.data());
+    self.Signal();
+    self.Await();  // killed here
+    return 0;
+  });
+  fs = OpenSet("ADR");
+  ASSERT_DB_OK();
+  dying.Signal();
+  ASSERT_TRUE(dying.Await());
+  dying.Kill();
+  dying.Wait();
+
+  // Its write lock went with it, its half change did not.
+  DbLockAll();
+  EXPECT_DB_ERROR(kErrSetNotUsable);
+  EXPECT_FALSE(fs->lock->writeLocked);
+  DbCloseFileSet(fs);
+  EXPECT_DB_OK();
+  fs = OpenSet("ADR");
+  EXPECT_DB_ERROR(kErrSetNotUsable);
+}
+
 }  // namespace
 }  // namespace isam::testing
