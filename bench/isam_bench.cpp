@@ -7,6 +7,10 @@
 // last the ratio SQLite time / engine time.
 //
 //   isam_bench [records] [runs]
+//
+// With QBX_BENCH_PAGES set, the engine's page reads and writes per phase are
+// printed as well; with QBX_BENCH_ENGINE_ONLY set only the engine runs (for
+// profiling it).
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,17 +47,17 @@ struct Person {
 // Company and person names built from parts, as an address book holds them:
 // many companies share words, many people share a surname.
 std::vector<Person> MakePeople(int n) {
-  const char* first[] = {"NORTH", "SOUTH", "ATLAS", "BLUE",  "GREEN", "ROYAL", "UNITED", "ALPHA",
+  const char* first[] = {"NORTH", "SOUTH", "ATLAS", "BLUE",   "GREEN", "ROYAL", "UNITED", "ALPHA",
                          "METRO", "PRIME", "CROWN", "SILVER", "OAK",   "RIVER", "STAR",   "EAGLE"};
   const char* second[] = {"ENGINEERING", "TRADING", "HOLDINGS", "SYSTEMS", "LOGISTICS",
                           "INSURANCE",   "FOODS",   "PRINTING", "MOTORS",  "TEXTILES",
                           "CHEMICALS",   "ESTATES", "SOFTWARE", "TRAVEL",  "BUILDERS"};
   const char* suffix[] = {"LTD", "PLC", "GMBH", "& CO", "AND SONS", "INTERNATIONAL", "GROUP"};
-  const char* syll[] = {"BAR", "KEN", "WOOD", "MIL", "TON", "HAR", "RIS", "SON", "FOR", "LEY",
-                        "DAN", "BER", "GER", "MAN", "COL", "LINS", "WAT", "KINS", "ROB", "ERTS"};
-  const char* given[] = {"JOHN", "MARY", "PETER", "ANNA", "DAVID", "SUSAN", "MARK", "HELEN",
-                         "PAUL", "CLARE", "JAMES", "EMMA", "RICHARD", "LUCY", "THOMAS", "JANE",
-                         "GEORGE", "ALICE", "HENRY", "KATE", "SIMON", "RUTH", "MARTIN", "SARAH"};
+  const char* syll[] = {"BAR", "KEN", "WOOD", "MIL", "TON", "HAR",  "RIS", "SON",  "FOR", "LEY",
+                        "DAN", "BER", "GER",  "MAN", "COL", "LINS", "WAT", "KINS", "ROB", "ERTS"};
+  const char* given[] = {"JOHN",   "MARY",  "PETER", "ANNA", "DAVID",   "SUSAN", "MARK",   "HELEN",
+                         "PAUL",   "CLARE", "JAMES", "EMMA", "RICHARD", "LUCY",  "THOMAS", "JANE",
+                         "GEORGE", "ALICE", "HENRY", "KATE", "SIMON",   "RUTH",  "MARTIN", "SARAH"};
   std::mt19937 rng(1990);
   auto pick = [&](auto& arr) { return arr[rng() % (sizeof arr / sizeof arr[0])]; };
   std::vector<Person> people(n);
@@ -109,6 +113,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   const int n = int(people.size());
   char rec[kRecordLength];
 
+  isam::PoolCounters c0 = isam::PoolStats();
   auto t0 = Clock::now();
   for (int i = 0; i < n; ++i) {
     MakeRecord(people[i], i, rec);
@@ -120,6 +125,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   }
   EngineCommit(fs);
   auto t1 = Clock::now();
+  isam::PoolCounters c1 = isam::PoolStats();
   for (int i = 0; i < n; ++i) {
     std::int32_t r = 0;
     FindKey(fs, 2, r, people[i].name);
@@ -128,6 +134,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     if (!isam::DbOk || std::memcmp(rec + 60, people[r - 1].name.data(), 3) != 0) Die("find read");
   }
   auto t2 = Clock::now();
+  isam::PoolCounters c2 = isam::PoolStats();
   ClearKey(fs, 1);
   int seen = 0;
   for (;;) {
@@ -141,6 +148,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   }
   if (isam::DbError != isam::kErrNoNextKey || seen != n) Die("scan");
   auto t3 = Clock::now();
+  isam::PoolCounters c3 = isam::PoolStats();
   for (int i = 0; i < n; i += 2) {
     const std::int32_t r = i + 1;
     DeleteKey(fs, 1, r, people[i].company);
@@ -150,6 +158,15 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   }
   EngineCommit(fs);
   auto t4 = Clock::now();
+  isam::PoolCounters c4 = isam::PoolStats();
+  if (std::getenv("QBX_BENCH_PAGES")) {
+    const isam::PoolCounters c[] = {c0, c1, c2, c3, c4};
+    for (int p = 0; p < kPhases; ++p) {
+      std::printf("  engine %-7s page reads %llu writes %llu\n", kPhaseNames[p],
+                  (unsigned long long)(c[p + 1].reads - c[p].reads),
+                  (unsigned long long)(c[p + 1].writes - c[p].writes));
+    }
+  }
   isam::CloseFileSetRaw(fs);
   if (!isam::DbOk) Die("close");
   isam::EraseFileSetFiles(name);
@@ -184,7 +201,8 @@ void Step(sqlite3_stmt* st, int expected) {
   }
 }
 
-void RunSqlite(const std::string& dir, const std::vector<Person>& people, long cacheKiB, double* t) {
+void RunSqlite(const std::string& dir, const std::vector<Person>& people, long cacheKiB,
+               double* t) {
   const std::string file = dir + "/bench.db";
   std::filesystem::remove(file);
   sqlite3* db = nullptr;
@@ -204,7 +222,8 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   for (int i = 0; i < n; ++i) {
     MakeRecord(people[i], i, rec);
     sqlite3_bind_int(ins, 1, i + 1);
-    sqlite3_bind_text(ins, 2, people[i].company.c_str(), int(people[i].company.size()), SQLITE_STATIC);
+    sqlite3_bind_text(ins, 2, people[i].company.c_str(), int(people[i].company.size()),
+                      SQLITE_STATIC);
     sqlite3_bind_text(ins, 3, people[i].name.c_str(), int(people[i].name.size()), SQLITE_STATIC);
     sqlite3_bind_blob(ins, 4, rec, kRecordLength, SQLITE_STATIC);
     Step(ins, SQLITE_DONE);
@@ -283,7 +302,11 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     double te[kPhases], ts[kPhases];
     RunEngine(dir, people, te);
-    RunSqlite(dir, people, cacheKiB, ts);
+    if (std::getenv("QBX_BENCH_ENGINE_ONLY")) {
+      std::fill(ts, ts + kPhases, 0.0);
+    } else {
+      RunSqlite(dir, people, cacheKiB, ts);
+    }
     for (int p = 0; p < kPhases; ++p) {
       engine[p].push_back(te[p]);
       sqlite[p].push_back(ts[p]);

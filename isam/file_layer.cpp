@@ -207,8 +207,14 @@ void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const 
 }
 
 void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count) {
-  char fill[1024];
-  std::memset(fill, Settings.fillByte, sizeof fill);
+  // Pieces of a chunk at a time: the bytes written are the same as with
+  // smaller pieces, with fewer calls.
+  static std::uint8_t fill[kChunk];
+  static int filledWith = -1;
+  if (filledWith != Settings.fillByte) {
+    std::memset(fill, Settings.fillByte, sizeof fill);
+    filledWith = Settings.fillByte;
+  }
   if (position + count > kDosFileLimit) return Fail(kErrShortWrite);
   do {
     std::uint32_t n = std::min<std::uint32_t>(count, sizeof fill);

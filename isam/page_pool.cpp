@@ -33,6 +33,11 @@ int poolCount = 0;
 std::vector<PageBuffer*> table;  // buckets, a power of two
 std::size_t tableMask = 0;
 PoolCounters counters;
+// While gathered, the free buffers are exactly the buffers from poolHead up
+// to freeTail (none when freeTail is nullptr), so that freeing one buffer
+// reorders by moving it behind freeTail instead of touching every buffer.
+bool gathered = true;
+PageBuffer* freeTail = nullptr;
 std::uint8_t scratch[sizeof(PageImage)];  // one page in its disk form
 
 std::size_t Bucket(const FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -103,6 +108,45 @@ void Reorder() {
     b = b->next;
   } while (b != poolHead);
   for (PageBuffer* o : owned) Touch(o);
+  gathered = true;
+  freeTail = nullptr;
+  for (b = poolHead; !b->owner; b = b->next) {
+    freeTail = b;
+    if (b->next == poolHead) break;
+  }
+}
+
+void Unlink(PageBuffer* b) {
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+}
+
+void InsertAfter(PageBuffer* at, PageBuffer* b) {
+  b->prev = at;
+  b->next = at->next;
+  at->next->prev = b;
+  at->next = b;
+}
+
+// The reorder after b was freed: the same ring as Reorder gives.
+void Gather(PageBuffer* b) {
+  if (!gathered) return Reorder();
+  if (!freeTail) {
+    if (b != poolHead) {
+      Unlink(b);
+      InsertAfter(poolHead->prev, b);
+      poolHead = b;
+    }
+  } else if (freeTail->next != b) {
+    Unlink(b);
+    InsertAfter(freeTail, b);
+  }
+  freeTail = b;
+}
+
+// A buffer was freed where it stands: the free ones are no longer gathered.
+void Scatter() {
+  gathered = false;
 }
 
 void RebuildTable() {
@@ -127,6 +171,13 @@ PageBuffer* Victim() {
     if (!DbOk) return nullptr;
   }
   return v;
+}
+
+// Gives the victim at poolHead its new page and makes it the most recent.
+void TakeVictim(PageBuffer* v, FileSet* fs, int keyNo, std::int32_t pageNo) {
+  if (freeTail == v) freeTail = nullptr;  // the free prefix is used up
+  Claim(v, fs, keyNo, pageNo);
+  Touch(v);
 }
 
 bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -161,6 +212,7 @@ int DbInitPagePool(std::uint32_t keep) {
   }
   poolCount += int(fresh.size());
   RebuildTable();
+  Reorder();
   return poolCount;
 }
 
@@ -178,6 +230,8 @@ void DbDonePagePool() {
   poolCount = 0;
   table.clear();
   tableMask = 0;
+  gathered = true;
+  freeTail = nullptr;
 }
 
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -199,14 +253,14 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   Release(v);
   const FileDesc& d = fs->desc[keyNo];
   FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
-  if (!DbOk) return nullptr;
-  counters.reads += 1;
-  if (!ExpandPage(scratch, d.keyLength, v->image)) {
-    Fail(kErrDamaged);
+  if (DbOk) counters.reads += 1;
+  if (DbOk && !ExpandPage(scratch, d.keyLength, v->image)) Fail(kErrDamaged);
+  if (!DbOk) {
+    // The victim holds no page any more; it stays at poolHead.
+    if (gathered && !freeTail) freeTail = v;
     return nullptr;
   }
-  Claim(v, fs, keyNo, pageNo);
-  Touch(v);
+  TakeVictim(v, fs, keyNo, pageNo);
   return v;
 }
 
@@ -220,10 +274,12 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
   if (!v) return nullptr;
   std::int32_t n = AllocSlot(*fs, keyNo);
   if (!DbOk) return nullptr;
-  if (PageBuffer* stale = Lookup(fs, keyNo, n)) Release(stale);
+  if (PageBuffer* stale = Lookup(fs, keyNo, n)) {
+    Release(stale);
+    Scatter();
+  }
   Release(v);
-  Claim(v, fs, keyNo, n);
-  Touch(v);
+  TakeVictim(v, fs, keyNo, n);
   pageNo = n;
   return v;
 }
@@ -231,7 +287,7 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
 void FreePage(PageBuffer* b) {
   FreeSlot(*b->owner, b->keyNo, b->pageNo);
   Release(b);
-  Reorder();
+  Gather(b);
 }
 
 void MarkPageDirty(PageBuffer* b) {
@@ -274,7 +330,10 @@ void DiscardSetPages(FileSet* fs) {
   if (!poolHead) return;
   PageBuffer* b = poolHead;
   do {
-    if (b->owner == fs) Release(b);
+    if (b->owner == fs) {
+      Release(b);
+      Scatter();
+    }
     b = b->next;
   } while (b != poolHead);
 }
@@ -283,7 +342,10 @@ void DiscardIndexPages(FileSet* fs, int keyNo) {
   if (!poolHead) return;
   PageBuffer* b = poolHead;
   do {
-    if (b->owner == fs && b->keyNo == keyNo) Release(b);
+    if (b->owner == fs && b->keyNo == keyNo) {
+      Release(b);
+      Scatter();
+    }
     b = b->next;
   } while (b != poolHead);
 }

@@ -18,14 +18,16 @@
 namespace isam {
 
 struct PageBuffer {
-  PageImage image;             // the in-memory form of the page
-  FileSet* owner = nullptr;    // nullptr = buffer free
-  std::int32_t pageNo = 0;     // page number inside its index
-  std::uint8_t keyNo = 0;      // index number 1..keyCount
-  bool dirty = false;          // image differs from disk
-  PageBuffer* prev = nullptr;  // ring links
-  PageBuffer* next = nullptr;
+  // The bookkeeping first, so that a lookup or a ring move touches one
+  // cache line of the buffer.
+  FileSet* owner = nullptr;        // nullptr = buffer free
   PageBuffer* hashNext = nullptr;  // next buffer in the same lookup bucket
+  PageBuffer* prev = nullptr;      // ring links
+  PageBuffer* next = nullptr;
+  std::int32_t pageNo = 0;  // page number inside its index
+  std::uint8_t keyNo = 0;   // index number 1..keyCount
+  bool dirty = false;       // image differs from disk
+  PageImage image;          // the in-memory form of the page
 };
 
 // Heap each buffer counts against free memory.

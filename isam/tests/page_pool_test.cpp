@@ -63,6 +63,29 @@ TEST_F(PagePoolTest, TouchMakesABufferTheMostRecentlyUsed) {
   EXPECT_EQ(Ring(), (std::vector<std::int32_t>{3, 4, 6, 7, 8, 1, 5, 9}));
 }
 
+TEST_F(PagePoolTest, FreeingAPageMovesItsBufferBehindTheFreeOnes) {
+  std::vector<PageBuffer*> b(10);
+  for (int p = 1; p <= 8; ++p) b[p] = FetchPage(fs_, 1, p);
+  FreePage(b[3]);
+  ASSERT_DB_OK();
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 1, 2, 4, 5, 6, 7, 8}));
+  FreePage(b[6]);
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 0, 1, 2, 4, 5, 7, 8}));
+  EXPECT_EQ(PoolHead(), b[3]);
+  FetchPage(fs_, 1, 9);  // takes the first free buffer
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 1, 2, 4, 5, 7, 8, 9}));
+  // Discarded buffers stay where they are until the next reorder.
+  DiscardIndexPages(fs_, 1);
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 0, 0}));
+  for (int p = 1; p <= 4; ++p) b[p] = FetchPage(fs_, 1, p);
+  DiscardIndexPages(fs_, 1);
+  for (int p = 5; p <= 8; ++p) b[p] = FetchPage(fs_, 1, p);
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 0, 0, 0, 5, 6, 7, 8}));
+  FreePage(b[7]);
+  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{0, 0, 0, 0, 0, 5, 6, 8}));
+  DiscardSetPages(fs_);  // the pages are not the index's any more
+}
+
 TEST_F(PagePoolTest, SecondFetchReadsNothing) {
   std::uint64_t reads = PoolStats().reads;
   PageBuffer* a = FetchPage(fs_, 1, 3);
