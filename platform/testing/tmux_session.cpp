@@ -186,10 +186,16 @@ TmuxSession::TmuxSession(TmuxOptions options)
                                 "-s",          "qbx",
                                 "-x",          std::to_string(columns_),
                                 "-y",          std::to_string(rows_)};
-  if (!options.workingDirectory.empty()) {
-    args.push_back("-c");
-    args.push_back(options.workingDirectory);
+  // A program started without a directory of its own runs in the scratch
+  // directory, so that the files it leaves (QBXERROR.ERR after the hang-up
+  // that ends every session) never land in the checkout.
+  std::string cwd = options.workingDirectory;
+  if (cwd.empty()) {
+    cwd = scratch_ + "/cwd";
+    fs::create_directory(cwd);
   }
+  args.push_back("-c");
+  args.push_back(cwd);
   args.insert(args.end(), {"--", "sh", "-c", kWrapper, "qbx-wrapper", scratch_, "env", "-u",
                            "COLUMNS", "-u", "LINES", "-u", "TMUX_PANE"});
   for (const auto& name : options.unset) {

@@ -35,7 +35,7 @@ inline constexpr const char* kTerm = "tmux-256color";
 struct TmuxOptions {
   // The program and its arguments (the first is searched on the PATH).
   std::vector<std::string> command = {};
-  // Where the program starts; empty for the test's own working directory.
+  // Where the program starts; empty for a scratch directory of the session's own.
   std::string workingDirectory = {};
   // Set for the program on top of the test's environment (later ones win).
   std::vector<std::pair<std::string, std::string>> environment = {};
