@@ -65,7 +65,7 @@ void MarkSetShareable(const FileSet& fs) {
   if (!ok) Fail(kErrShareable);
 }
 
-// Steps 6 and 7 of the open, with the open lock held: the end marker of an
+// The end of the open, with the open lock held: the end marker of an
 // existing control file is checked (a stale file is cut back and its
 // station area written afresh), a new one gets its station area. The open
 // lock is released on every path.
