@@ -135,7 +135,10 @@ bool InitSuite(const InitOptions& o, std::string& error) {
     std::string dos;
     platform::PString<40>* field;
   } paths[] = {
-      {"data", o.data ? DosNameOfHost(*o.data) : suiteDos + "\\DATA", &record.DataPath},
+      {"data",
+       o.data ? DosNameOfHost(*o.data)
+              : (suiteDos.back() == '\\' ? suiteDos : suiteDos + "\\") + "DATA",
+       &record.DataPath},
       {"program", o.programs ? DosNameOfHost(*o.programs) : suiteDos, &record.ProgramPath},
       {"third", o.third ? DosNameOfHost(*o.third) : suiteDos, &record.ThirdPath},
   };
