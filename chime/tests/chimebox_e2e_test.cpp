@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -239,12 +240,14 @@ TEST_F(ChimeboxE2e, PopupOverAFullScreenProgramRestoresItExactly) {
 TEST_F(ChimeboxE2e, TwoDueAlarmsPopUpOneAfterTheOther) {
   Install();
   StoreFromOutside("01/01/90 00:00", "First alarm");
-  StoreFromOutside("01/01/90 00:01", "Second alarm");
+  StoreFromOutside("01/01/90 00:01", "");
   ASSERT_TRUE(session_->WaitForText("First alarm", kPopupWait)) << session_->ScreenText();
   ExpectPopup("First alarm", 4, 1);
   session_->SendKeys({"Enter"});
-  ASSERT_TRUE(session_->WaitForText("Second alarm", milliseconds(3000))) << session_->ScreenText();
-  EXPECT_EQ(session_->ScreenText().find("First alarm"), std::string::npos);
+  // The second, with an empty message: an empty box line and the prompt.
+  ASSERT_TRUE(session_->WaitForTextGone("First alarm", milliseconds(3000)));
+  ASSERT_TRUE(session_->WaitForText(kPrompt, milliseconds(3000))) << session_->ScreenText();
+  EXPECT_EQ(session_->Row(24), "│" + std::string(78, ' ') + "│");
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
   Type("echo done");
@@ -253,9 +256,12 @@ TEST_F(ChimeboxE2e, TwoDueAlarmsPopUpOneAfterTheOther) {
 
 TEST_F(ChimeboxE2e, AMonochromeTerminalShowsBlackOnGrey) {
   Install(80, 25, true);
-  StoreFromOutside("01/01/90 00:00", "Plain");
+  std::string sixty = "A message of sixty characters starts at column ten, exactly!";
+  ASSERT_EQ(sixty.size(), 60u);
+  StoreFromOutside("01/01/90 00:00", sixty);
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait));
-  ExpectPopup("Plain", 0, 0);
+  ExpectPopup(sixty, 0, 0);
+  EXPECT_EQ(session_->Cells()[23][10].glyph, "A");
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
 }
@@ -333,6 +339,32 @@ TEST_F(ChimeboxE2e, RemovalWaitsWhileAnotherResidentHookedAfterIt) {
     std::this_thread::sleep_for(milliseconds(50));
   }
   EXPECT_EQ(Table(), nullptr);
+}
+
+// Whatever a writer leaves in the table, the resident reads and writes
+// only inside it, and a message cannot reach the terminal as a sequence.
+TEST_F(ChimeboxE2e, AWriterCannotMakeTheResidentReachOutsideItsTable) {
+  Install();
+  Type("echo before");
+  ASSERT_TRUE(session_->WaitForText("before\n[qbx]"));
+  AlarmTable* table = Table();
+  ASSERT_NE(table, nullptr);
+  table->SlotCount = 0xFFFF;
+  std::memset(table->Slots[0].Message, 'x', sizeof table->Slots[0].Message);  // no NUL
+  std::memcpy(table->Slots[0].Message, "\x1b[2J", 4);
+  StoreDueTime(table->Slots[0], AlarmPending);
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  EXPECT_NE(session_->Row(24).find("←[2J" + std::string(57, 'x') + " "), std::string::npos)
+      << session_->Row(24);
+  EXPECT_NE(session_->ScreenText().find("before"), std::string::npos)
+      << "the screen was not cleared";
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  StoreFromOutside("01/01/90 00:00", "Still well");  // and a writer stops at slot 20
+  ASSERT_TRUE(session_->WaitForText("Still well", kPopupWait)) << session_->ScreenText();
+  session_->SendKeys({"Enter"});
+  Type("echo alive");
+  ASSERT_TRUE(session_->WaitForText("alive\n[qbx]"));
 }
 
 // Without a terminal or a resident copy there is no session to start.
