@@ -211,14 +211,15 @@ void CloseFileSetRaw(FileSet*& fs) {
   ResetResult();
   if (!IsOpen(fs)) return Fail(kErrSetNotOpen);
   FileExists(fs->dataFile);
-  if (fs->keyCount > 0 && DbOk) FileExists(fs->indexFile);
-  if (!DbOk) return;  // drive not ready: the set stays open
+  if (fs->keyCount > 0 && DbError != kErrDriveNotReady) FileExists(fs->indexFile);
+  if (DbError == kErrDriveNotReady) return;  // the set stays open
 
   bool ok = true;
   auto step = [&ok] {
     if (!DbOk) ok = false;
     ResetResult();
   };
+  step();  // an existence check that failed otherwise
   OpenListRemove(fs);
   const bool sharedOnNetwork = fs->shared && NetworkActive;
   if (sharedOnNetwork) {
