@@ -31,14 +31,15 @@ class AlarmE2e : public chime::testing::ResidentFixture {
     session_.reset();
     ResidentFixture::TearDown();
   }
-  void Start(const std::string& program) {
+  std::unique_ptr<TmuxSession> Open(const std::string& program) {
     TmuxOptions o;
     o.command = {program};
     o.environment = {
         {"QBX_RESIDENT_SCOPE", scope_}, {"SHELL", "/bin/sh"}, {"PS1", "[qbx] "}, {"ENV", ""}};
     o.unset = {"NO_COLOR"};
-    session_ = std::make_unique<TmuxSession>(o);
+    return std::make_unique<TmuxSession>(o);
   }
+  void Start(const std::string& program) { session_ = Open(program); }
   std::unique_ptr<TmuxSession> session_;
 };
 
@@ -96,6 +97,24 @@ TEST_F(AlarmE2e, InsideTheSessionItsAlarmPopsUpAndAPopupLeavesItsScreenAlone) {
   ASSERT_TRUE(session_->WaitForText(" Press any key "));
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(" Press any key "));
+}
+
+// Set from another terminal of the user, the alarm pops up in the session.
+TEST_F(AlarmE2e, FromAnotherTerminalTheAlarmPopsUpInTheSession) {
+  Start(kChimebox);
+  ASSERT_TRUE(session_->WaitForText("[qbx]")) << session_->ScreenText();
+  auto other = Open(kAlarm);
+  ASSERT_TRUE(other->WaitForText("Set Alarm")) << other->ScreenText();
+  other->SendText("00:00");
+  other->SendKeys({"Tab", "Tab"});
+  other->SendText("From elsewhere");
+  other->SendKeys({"F2"});
+  ASSERT_TRUE(other->WaitForExit());
+  EXPECT_EQ(other->ExitCode(), 0);
+  EXPECT_EQ(other->ScreenText().find("Error setting Alarm call"), std::string::npos);
+  ASSERT_TRUE(session_->WaitForText("From elsewhere", kPopupWait)) << session_->ScreenText();
+  session_->SendKeys({"Enter"});
+  ASSERT_TRUE(session_->WaitForTextGone("From elsewhere"));
 }
 
 }  // namespace
