@@ -135,7 +135,7 @@ TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
   Content model;
   std::uint32_t nextId = 1;
   int opened = 0, rebuilt = 0, committed = 0;
-  constexpr int kRounds = 60;
+  constexpr int kRounds = 100;
   for (int round = 0; round < kRounds; ++round) {
     const unsigned seed = rng();
     ChildProcess writer([&](ChildProcess& self) { return Writer(self, nextId, seed); });
