@@ -101,15 +101,18 @@ int CheckEntry(ReminderEntry& entry) {
   }
   if (!entry.Date.empty()) {
     bool ok = true;
+    std::string checked = entry.Date;
     std::string year, month, day;
-    common::CheckDate(true, ok, entry.Date, year, month, day);
+    common::CheckDate(true, ok, checked, year, month, day);
     if (!ok) return kDateField;
     // A year typed with more digits passes the check but would not fit the
-    // stored dd/mm/yy, which would then name another year.
-    if (entry.Date.size() > static_cast<std::size_t>(kDateLength)) {
+    // stored dd/mm/yy, which would then name another year. Refused like any
+    // wrong date, the field keeps what the user typed.
+    if (checked.size() > static_cast<std::size_t>(kDateLength)) {
       common::ShowError(common::kIncorrectDateEntry, true);
       return kDateField;
     }
+    entry.Date = checked;
   }
   bool ok = true;
   common::CheckTime(ok, entry.Time);

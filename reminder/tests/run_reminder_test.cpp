@@ -144,6 +144,22 @@ TEST_F(ReminderTest, WrongInputIsToldAndEditingGoesOnAtTheFieldThatFailed) {
   EXPECT_TRUE(SameSlot(stored[0], MakeSlot("Late", "21/12/92", "23:59", "0999")));
 }
 
+TEST_F(ReminderTest, ADateRefusedForItsLongYearIsEditedAgainAsTyped) {
+  Press(kKeyIns);
+  Type("Far");
+  Press(kKeyTab);
+  Type("1/1/2093");
+  Press(kKeyF2);
+  Press(kKeyEsc);  // read in the date field, entered again
+  Press(kKeyEsc);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(keys.messages, std::vector<std::string>{" Incorrect date entry"});
+  const common::ScreenImage& again = keys.screensAtKeys.at(keys.screensAtKeys.size() - 2);
+  std::string date;
+  for (int x = 21; x < 21 + 8; ++x) date += static_cast<char>(again[platform::CellOffset(x, 11)]);
+  EXPECT_EQ(date, "1/1/2093") << "not 01/01/20, a date the user never typed";
+}
+
 TEST_F(ReminderTest, TheTwentyFirstAddIsRefusedUntilOneIsDeleted) {
   std::vector<ReminderSlot> twenty;
   for (int i = 1; i <= kMaxReminders; ++i) {
