@@ -35,7 +35,8 @@ void FatalExitHandler() {
   if (NormalEnd(code)) return;
   LogError();
   ShowMessage(IntToStr(code) + ": " + std::string(kFatalText), true);
-  platform::SetExitCode(1);
+  // A plain halt: the run-time system's own report is not shown.
+  platform::Halt(1);
 }
 
 void InstallFatalExitHandler() {

@@ -18,7 +18,9 @@ extern platform::PString<20> ProgramName;
 
 // Exit procedure: an exit code of 0 or 99 is a normal end and passes on
 // unchanged; any other is logged (LogError), shown as "<code>: Fatal QBX
-// Error" for 3 seconds (ShowMessage), and the program ends with 1.
+// Error" for 3 seconds (ShowMessage), and the program ends with a plain
+// Halt(1). A log that cannot be written ends it with that DOS error instead,
+// and its run-time report.
 void FatalExitHandler();
 // Adds FatalExitHandler to the exit chain; the handlers already there run
 // after it.

@@ -1,7 +1,9 @@
 #include "platform/exit_chain.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -14,9 +16,21 @@ std::vector<std::function<void()>> procs;
 int exitCode = 0;
 ErrorLocation errorAddr;
 bool ending = false;
+// Set by a run-time error, cleared by a plain halt (as an exit procedure
+// that handles the error ends the program with one).
+bool runTimeError = false;
 
 void DefaultTerminator(int code) {
   if (Console* c = CurrentConsole()) c->Release();
+  if (runTimeError) {
+    // The run-time system's own report, once the terminal is the shell's.
+    char report[64];
+    const int n = std::snprintf(report, sizeof report, "Runtime error %d at %04X:%04X.\n", code,
+                                errorAddr.segment, errorAddr.offset);
+    if (n > 0) {
+      [[maybe_unused]] ssize_t written = write(STDERR_FILENO, report, static_cast<std::size_t>(n));
+    }
+  }
   std::exit(code);
 }
 Terminator terminator = DefaultTerminator;
@@ -55,6 +69,7 @@ void SetErrorAddr(ErrorLocation where) { errorAddr = where; }
 void Halt(int code) {
   exitCode = code;
   errorAddr = {};
+  runTimeError = false;
   End();
 }
 
@@ -63,6 +78,7 @@ void RunError(int code) { RunErrorAt(code, LocationOf(__builtin_return_address(0
 void RunErrorAt(int code, ErrorLocation where) {
   exitCode = code;
   errorAddr = where;
+  runTimeError = true;
   End();
 }
 
@@ -81,6 +97,7 @@ void ResetExitChain() {
   exitCode = 0;
   errorAddr = {};
   ending = false;
+  runTimeError = false;
 }
 
 }  // namespace platform

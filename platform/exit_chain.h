@@ -1,7 +1,10 @@
 // How a program ends, as the run-time system did it: exit procedures added
 // in start-up order run last-added first, each once, and see the exit code
-// and the failure location; they may change the code (the fatal handler turns
-// any abnormal end into 1). Then the terminal is given back and the process
+// and the failure location; one may end the program again with Halt (the
+// fatal handler turns any abnormal end into a plain halt with 1), and the
+// procedures not yet run then run. Then the terminal is given back, a
+// run-time error that no procedure turned into a halt is reported on
+// standard error ("Runtime error <code> at SSSS:OOOO."), and the process
 // ends with the exit code.
 #pragma once
 

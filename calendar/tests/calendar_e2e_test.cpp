@@ -204,6 +204,21 @@ TEST_F(CalendarEndToEndTest, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_TRUE(
       std::regex_match(log, std::regex("QBX Error 100 in Calendar at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << log;
+  EXPECT_EQ(s->Stderr(), "") << "the fatal handler ends with a plain halt";
+}
+
+// The log's own failure ends the program with its DOS error and the
+// run-time system's report.
+TEST_F(CalendarEndToEndTest, AnErrorLogThatCannotBeWrittenEndsWithItsRunTimeReport) {
+  WriteFile("2026.CAL", PeriodBytes(2025).substr(0, 10000));
+  std::filesystem::create_directory(dir_ / "QBXERROR.ERR");
+  auto s = Start("2026-03-10");
+  ASSERT_TRUE(s->WaitForExit(std::chrono::milliseconds(15000))) << s->ScreenText();
+  EXPECT_EQ(s->ExitCode(), 5);
+  EXPECT_TRUE(s->TerminalRestored());
+  EXPECT_TRUE(
+      std::regex_match(s->Stderr(), std::regex("Runtime error 5 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      << s->Stderr();
 }
 
 }  // namespace

@@ -250,6 +250,8 @@ TEST_F(TerminalConsoleTest, InvalidMemoryAccessIsRunError216) {
   EXPECT_EQ(record.substr(0, 4), "216 ");
   EXPECT_NE(record, "216 0000:0000");
   EXPECT_TRUE(s.TerminalRestored());
+  // No exit procedure handled it: the run-time system reports it.
+  EXPECT_EQ(s.Stderr(), "Runtime error 216 at " + record.substr(4) + ".\n");
 }
 
 TEST_F(TerminalConsoleTest, AnotherProgramGetsTheTerminalAndGivesItBack) {
