@@ -406,6 +406,9 @@ void TerminalConsole::NoSound() {
 
 void TerminalConsole::Release() {
   if (!active_) return;
+  // What the program drew last (at the end, the screen it restored) goes
+  // out first: on a terminal without an alternate screen it is what stays.
+  if (!hungUp_) Present();
   active_ = false;
   if (resetShape_) WriteNow(resetShape_);
   curs_set(1);

@@ -20,10 +20,10 @@
 // library's keypad) and decoded by KeyDecoder; an ESC with nothing after it
 // for kEscapeDelayMs is the Esc key.
 //
-// The terminal is given back (Release) with its modes as they were, the
-// cursor shown and typed-ahead input thrown away, so that nothing stray
-// reaches the shell; signal_handling's emergency restore does the same from
-// a signal handler.
+// The terminal is given back (Release) with text memory shown one last
+// time, its modes as they were, the cursor shown and typed-ahead input
+// thrown away, so that nothing stray reaches the shell; signal_handling's
+// emergency restore does the same from a signal handler.
 #pragma once
 
 #include <array>

@@ -109,6 +109,15 @@ TEST_F(CalendarEndToEndTest, OpensOnTheQuarterOfTheMonth) {
   EXPECT_EQ(FileBytes("2030.CAL"), PeriodBytes(2029));
 }
 
+// The Linux console has no alternate screen: what the program restores on
+// Esc is what the user is left with, not the calendar.
+TEST_F(CalendarEndToEndTest, EscRestoresTheScreenOnATerminalWithoutAnAlternateScreen) {
+  auto s = Start("2026-02-10", {{"TERM", "linux"}});
+  ASSERT_TRUE(s->WaitForText("Press F1 for commands")) << s->ScreenText();
+  EndWithEsc(*s);
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(s->Row(row), "") << s->ScreenText();
+}
+
 TEST_F(CalendarEndToEndTest, ScrollsToBothEndsAndRefusesBeyond) {
   auto s = Start("2026-02-10");
   ASSERT_TRUE(s->WaitForText("Press F1 for commands"));
