@@ -32,6 +32,10 @@ LocalTime HostNow() {
   std::tm tm{};
   localtime_r(&t, &tm);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  return LocalTimeOf(tm, static_cast<unsigned>((ms % 1000) / 10));
+}
+
+LocalTime LocalTimeOf(const std::tm& tm, unsigned hundredths) {
   LocalTime lt{};
   lt.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
   lt.month = static_cast<std::uint8_t>(tm.tm_mon + 1);
@@ -40,7 +44,7 @@ LocalTime HostNow() {
   lt.hour = static_cast<std::uint8_t>(tm.tm_hour);
   lt.minute = static_cast<std::uint8_t>(tm.tm_min);
   lt.second = static_cast<std::uint8_t>(tm.tm_sec > 59 ? 59 : tm.tm_sec);
-  lt.hundredths = static_cast<std::uint8_t>((ms % 1000) / 10);
+  lt.hundredths = static_cast<std::uint8_t>(hundredths);
   return lt;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "platform/clock.h"
 
@@ -36,5 +37,9 @@ Console* CurrentConsole();
 
 // The host's local time, for code without a console.
 LocalTime HostNow();
+
+// A broken-down host time in the form of the DOS clock (a leap second
+// reads as 59).
+LocalTime LocalTimeOf(const std::tm& tm, unsigned hundredths);
 
 }  // namespace platform

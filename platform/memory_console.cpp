@@ -107,16 +107,7 @@ LocalTime MemoryConsole::Now() {
   std::time_t t = static_cast<std::time_t>(startEpochSeconds_ + static_cast<std::int64_t>(nowMs_ / 1000));
   std::tm tm{};
   gmtime_r(&t, &tm);
-  LocalTime lt{};
-  lt.year = static_cast<std::uint16_t>(tm.tm_year + 1900);
-  lt.month = static_cast<std::uint8_t>(tm.tm_mon + 1);
-  lt.day = static_cast<std::uint8_t>(tm.tm_mday);
-  lt.dayOfWeek = static_cast<std::uint8_t>(tm.tm_wday);
-  lt.hour = static_cast<std::uint8_t>(tm.tm_hour);
-  lt.minute = static_cast<std::uint8_t>(tm.tm_min);
-  lt.second = static_cast<std::uint8_t>(tm.tm_sec);
-  lt.hundredths = static_cast<std::uint8_t>((nowMs_ % 1000) / 10);
-  return lt;
+  return LocalTimeOf(tm, static_cast<unsigned>((nowMs_ % 1000) / 10));
 }
 
 void MemoryConsole::Delay(unsigned ms) {
