@@ -8,11 +8,13 @@
 //
 //   isam_bench [records] [runs]
 //
-// With QBX_BENCH_PAGES set, the engine's page reads and writes per phase are
-// printed as well; with QBX_BENCH_ENGINE_ONLY set only the engine runs (for
-// profiling it).
+// With QBX_BENCH_PAGES set, each run also prints per phase the engine's page
+// reads and writes and, for both engines, the CPU time in user and system
+// mode and the read and write system calls; with QBX_BENCH_ENGINE_ONLY set
+// only the engine runs (for profiling it).
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,6 +87,59 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
+// A phase boundary: the time and, for the details, the CPU time, the read
+// and write system calls so far (from /proc/self/io) and the engine's page
+// transfers. Taken after the clock, the details fall into the phase that
+// begins.
+struct Sample {
+  Clock::time_point at;
+  double user = 0, system = 0;
+  unsigned long long readCalls = 0, writeCalls = 0;
+  isam::PoolCounters pages;
+};
+
+bool Detail() {
+  return std::getenv("QBX_BENCH_PAGES") != nullptr;
+}
+
+Sample Take() {
+  Sample s;
+  s.at = Clock::now();
+  if (!Detail()) return s;
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  s.user = double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6;
+  s.system = double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  unsigned long long value = 0;
+  while (io >> field >> value) {
+    if (field == "syscr:") s.readCalls = value;
+    if (field == "syscw:") s.writeCalls = value;
+  }
+  s.pages = isam::PoolStats();
+  return s;
+}
+
+// The phase times from the samples at the phase boundaries, and with
+// QBX_BENCH_PAGES the details.
+void Report(const char* side, const Sample* s, double* t) {
+  for (int p = 0; p < kPhases; ++p) {
+    const Sample &a = s[p], &b = s[p + 1];
+    t[p] = Seconds(a.at, b.at);
+    if (!Detail()) continue;
+    std::printf("  %-6s %-7s user %6.3f s  sys %6.3f s  read calls %7llu  write calls %7llu", side,
+                kPhaseNames[p], b.user - a.user, b.system - a.system, b.readCalls - a.readCalls,
+                b.writeCalls - a.writeCalls);
+    if (side[0] == 'e') {
+      std::printf("  page reads %7llu  writes %7llu",
+                  (unsigned long long)(b.pages.reads - a.pages.reads),
+                  (unsigned long long)(b.pages.writes - a.pages.writes));
+    }
+    std::printf("\n");
+  }
+}
+
 [[noreturn]] void Die(const char* what) {
   std::fprintf(stderr, "isam_bench: %s (engine error %d)\n", what, isam::DbError);
   std::exit(1);
@@ -113,8 +169,8 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   const int n = int(people.size());
   char rec[kRecordLength];
 
-  isam::PoolCounters c0 = isam::PoolStats();
-  auto t0 = Clock::now();
+  Sample at[kPhases + 1];
+  at[0] = Take();
   for (int i = 0; i < n; ++i) {
     MakeRecord(people[i], i, rec);
     std::int32_t r = 0;
@@ -124,8 +180,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     if (!isam::DbOk) Die("insert");
   }
   EngineCommit(fs);
-  auto t1 = Clock::now();
-  isam::PoolCounters c1 = isam::PoolStats();
+  at[1] = Take();
   for (int i = 0; i < n; ++i) {
     std::int32_t r = 0;
     FindKey(fs, 2, r, people[i].name);
@@ -133,13 +188,12 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     GetRecord(fs, r, rec);
     if (!isam::DbOk || std::memcmp(rec + 60, people[r - 1].name.data(), 3) != 0) Die("find read");
   }
-  auto t2 = Clock::now();
-  isam::PoolCounters c2 = isam::PoolStats();
+  at[2] = Take();
   ClearKey(fs, 1);
   int seen = 0;
+  std::string k;  // the caller's key variable, kept as a program keeps it
   for (;;) {
     std::int32_t r = 0;
-    std::string k;
     NextKey(fs, 1, r, k);
     if (!isam::DbOk) break;
     GetRecord(fs, r, rec);
@@ -147,8 +201,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     ++seen;
   }
   if (isam::DbError != isam::kErrNoNextKey || seen != n) Die("scan");
-  auto t3 = Clock::now();
-  isam::PoolCounters c3 = isam::PoolStats();
+  at[3] = Take();
   for (int i = 0; i < n; i += 2) {
     const std::int32_t r = i + 1;
     DeleteKey(fs, 1, r, people[i].company);
@@ -157,23 +210,11 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     if (!isam::DbOk) Die("delete");
   }
   EngineCommit(fs);
-  auto t4 = Clock::now();
-  isam::PoolCounters c4 = isam::PoolStats();
-  if (std::getenv("QBX_BENCH_PAGES")) {
-    const isam::PoolCounters c[] = {c0, c1, c2, c3, c4};
-    for (int p = 0; p < kPhases; ++p) {
-      std::printf("  engine %-7s page reads %llu writes %llu\n", kPhaseNames[p],
-                  (unsigned long long)(c[p + 1].reads - c[p].reads),
-                  (unsigned long long)(c[p + 1].writes - c[p].writes));
-    }
-  }
+  at[4] = Take();
+  Report("engine", at, t);
   isam::CloseFileSetRaw(fs);
   if (!isam::DbOk) Die("close");
   isam::EraseFileSetFiles(name);
-  t[0] = Seconds(t0, t1);
-  t[1] = Seconds(t1, t2);
-  t[2] = Seconds(t2, t3);
-  t[3] = Seconds(t3, t4);
 }
 
 void Exec(sqlite3* db, const char* sql) {
@@ -216,7 +257,8 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   const int n = int(people.size());
   char rec[kRecordLength];
 
-  auto t0 = Clock::now();
+  Sample at[kPhases + 1];
+  at[0] = Take();
   Exec(db, "BEGIN");
   sqlite3_stmt* ins = Prepare(db, "INSERT INTO person VALUES(?,?,?,?)");
   for (int i = 0; i < n; ++i) {
@@ -231,7 +273,7 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   }
   sqlite3_finalize(ins);
   Exec(db, "COMMIT");
-  auto t1 = Clock::now();
+  at[1] = Take();
   Exec(db, "BEGIN");
   sqlite3_stmt* find =
       Prepare(db, "SELECT id, body FROM person WHERE name = ? ORDER BY name, id LIMIT 1");
@@ -243,7 +285,7 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   }
   sqlite3_finalize(find);
   Exec(db, "COMMIT");
-  auto t2 = Clock::now();
+  at[2] = Take();
   Exec(db, "BEGIN");
   sqlite3_stmt* scan = Prepare(db, "SELECT id, company, body FROM person ORDER BY company, id");
   int seen = 0;
@@ -254,7 +296,7 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   sqlite3_finalize(scan);
   Exec(db, "COMMIT");
   if (seen != n) Die("sqlite scan");
-  auto t3 = Clock::now();
+  at[3] = Take();
   Exec(db, "BEGIN");
   sqlite3_stmt* del = Prepare(db, "DELETE FROM person WHERE id = ?");
   for (int i = 0; i < n; i += 2) {
@@ -264,13 +306,10 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   }
   sqlite3_finalize(del);
   Exec(db, "COMMIT");
-  auto t4 = Clock::now();
+  at[4] = Take();
   sqlite3_close(db);
   std::filesystem::remove(file);
-  t[0] = Seconds(t0, t1);
-  t[1] = Seconds(t1, t2);
-  t[2] = Seconds(t2, t3);
-  t[3] = Seconds(t3, t4);
+  Report("sqlite", at, t);
 }
 
 double Median(std::vector<double> v) {
