@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kFull = kPageEntries + 1;  // a full page with the new entry in place
 
+// X[1..63] of the page being balanced or split, kept outside the inserter so
+// that each insertion does not clear it anew.
+PageEntry xEntries[kFull + 1];  // 1-based
+
 class Inserter {
  public:
   Inserter(FileSet& fs, int keyNo, std::int32_t recNo, std::string_view key)
@@ -88,9 +92,9 @@ class Inserter {
       return true;
     }
     // X[1..63]: the page's entries with u_ after position r.
-    std::memcpy(&x_[1], &pi.at(1), sizeof(PageEntry) * r);
-    x_[r + 1] = u_;
-    std::memcpy(&x_[r + 2], &pi.at(r + 1), sizeof(PageEntry) * (kPageEntries - r));
+    std::memcpy(&xEntries[1], &pi.at(1), sizeof(PageEntry) * r);
+    xEntries[r + 1] = u_;
+    std::memcpy(&xEntries[r + 2], &pi.at(r + 1), sizeof(PageEntry) * (kPageEntries - r));
     if (parent != 0) {
       PageBuffer* q = Fetch(parent);
       if (!q) return false;
@@ -123,14 +127,14 @@ class Inserter {
     PageEntry oldSep = q.at(sep);
     oldSep.child = sImg.leftmost;
     std::memmove(&sImg.at(moved + 2), &sImg.at(1), sizeof(PageEntry) * n);
-    std::memcpy(&sImg.at(1), &x_[c + 1], sizeof(PageEntry) * moved);
+    std::memcpy(&sImg.at(1), &xEntries[c + 1], sizeof(PageEntry) * moved);
     sImg.at(moved + 1) = oldSep;
-    sImg.leftmost = x_[c].child;
+    sImg.leftmost = xEntries[c].child;
     sImg.count = n + moved + 1;
-    PageEntry up = x_[c];
+    PageEntry up = xEntries[c];
     up.child = sPage;
     q.at(sep) = up;
-    std::memcpy(&p.at(1), &x_[1], sizeof(PageEntry) * (c - 1));
+    std::memcpy(&p.at(1), &xEntries[1], sizeof(PageEntry) * (c - 1));
     p.count = c - 1;
   }
 
@@ -142,13 +146,13 @@ class Inserter {
     PageEntry oldSep = q.at(sep);
     oldSep.child = p.leftmost;
     sImg.at(n + 1) = oldSep;
-    std::memcpy(&sImg.at(n + 2), &x_[1], sizeof(PageEntry) * (e - 1));
+    std::memcpy(&sImg.at(n + 2), &xEntries[1], sizeof(PageEntry) * (e - 1));
     sImg.count = n + e;
-    PageEntry up = x_[e];
+    PageEntry up = xEntries[e];
     up.child = pPage;
     q.at(sep) = up;
-    p.leftmost = x_[e].child;
-    std::memcpy(&p.at(1), &x_[e + 1], sizeof(PageEntry) * (kFull - e));
+    p.leftmost = xEntries[e].child;
+    std::memcpy(&p.at(1), &xEntries[e + 1], sizeof(PageEntry) * (kFull - e));
     p.count = kFull - e;
   }
 
@@ -158,14 +162,14 @@ class Inserter {
     PageBuffer* nb = NewPage(&fs_, keyNo_, newNo);
     if (!nb) return false;
     constexpr int kKeep = kMinEntries;  // 31
-    std::memcpy(&p->image.at(1), &x_[1], sizeof(PageEntry) * kKeep);
+    std::memcpy(&p->image.at(1), &xEntries[1], sizeof(PageEntry) * kKeep);
     p->image.count = kKeep;
-    nb->image.leftmost = x_[kKeep + 1].child;
-    std::memcpy(&nb->image.at(1), &x_[kKeep + 2], sizeof(PageEntry) * kKeep);
+    nb->image.leftmost = xEntries[kKeep + 1].child;
+    std::memcpy(&nb->image.at(1), &xEntries[kKeep + 2], sizeof(PageEntry) * kKeep);
     nb->image.count = kKeep;
     MarkPageDirty(p);
     MarkPageDirty(nb);
-    u_ = x_[kKeep + 1];
+    u_ = xEntries[kKeep + 1];
     u_.child = newNo;
     return true;
   }
@@ -175,7 +179,6 @@ class Inserter {
   FileDesc& d_;
   PageEntry u_;
   bool grow_ = false;
-  PageEntry x_[kFull + 1];  // 1-based
 };
 
 }  // namespace

@@ -75,11 +75,13 @@ constexpr int CompactBytes(int n, int keyLength) {
   return kPageHeaderBytes + n * DiskEntryBytes(keyLength);
 }
 
-// Turns the disk form in `disk` (a whole page slot) into the in-memory
-// image. False when the page is damaged: a count above 62 or a key longer
-// than keyLength.
+// Turns the disk form in `disk` into the in-memory image, reading only its
+// used part (CompactBytes of its count). False when the page is damaged: a
+// count above 62 or a key longer than keyLength. Key characters after a
+// key's length are not significant and may hold any bytes afterwards.
 bool ExpandPage(const std::uint8_t* disk, int keyLength, PageImage& image);
-// Writes the disk form of image into `disk` (CompactBytes of its count).
+// Writes the disk form of image into `disk`: CompactBytes of its count,
+// nothing beyond.
 void CompactPage(const PageImage& image, int keyLength, std::uint8_t* disk);
 
 }  // namespace isam

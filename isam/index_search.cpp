@@ -75,40 +75,52 @@ bool SearchPath(FileSet& fs, int keyNo, std::string_view key, std::int32_t& recN
   return found;
 }
 
-void NextEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
+namespace {
+
+// The step of NextEntry; the entry found stays good until the next fetch.
+// nullptr at the end (Miss()) or on failure.
+const PageEntry* StepNext(FileSet& fs, int keyNo) {
   FileDesc& d = fs.desc[keyNo];
   d.positionValid = false;
   std::int32_t page = d.root;
   if (d.pathDepth > 0) {
     const PathStep& top = d.path[d.pathDepth];
     PageBuffer* b = FetchPage(&fs, keyNo, top.page);
-    if (!b) return;
+    if (!b) return nullptr;
     page = b->image.ChildAt(top.slot);
   }
   while (page != 0) {
-    if (!Push(d, page, 0)) return;
+    if (!Push(d, page, 0)) return nullptr;
     PageBuffer* b = FetchPage(&fs, keyNo, page);
-    if (!b) return;
+    if (!b) return nullptr;
     page = b->image.leftmost;
   }
+  const PageEntry* found = nullptr;
   if (d.pathDepth > 0) {
     PageBuffer* b = FetchPage(&fs, keyNo, d.path[d.pathDepth].page);
-    if (!b) return;
+    if (!b) return nullptr;
     while (d.pathDepth >= 2 && d.path[d.pathDepth].slot >= b->image.count) {
       d.pathDepth -= 1;
       b = FetchPage(&fs, keyNo, d.path[d.pathDepth].page);
-      if (!b) return;
+      if (!b) return nullptr;
     }
     PathStep& top = d.path[d.pathDepth];
     if (top.slot < b->image.count) {
       top.slot += 1;
-      Deliver(b->image.at(top.slot), recNo, key);
+      found = &b->image.at(top.slot);
     } else {
       d.pathDepth = 0;
     }
   }
   if (d.pathDepth == 0) Miss();
   d.positionValid = true;
+  return found;
+}
+
+}  // namespace
+
+void NextEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
+  if (const PageEntry* e = StepNext(fs, keyNo)) Deliver(*e, recNo, key);
 }
 
 void PrevEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
@@ -154,9 +166,9 @@ void FindKey(FileSet* fs, int keyNo, std::int32_t& recNo, std::string_view key) 
   bool found = SearchPath(*fs, keyNo, key, r);
   if (!DbOk) return;
   if (!found && fs->desc[keyNo].allowDuplicates) {
-    std::string next;
-    NextEntry(*fs, keyNo, r, next);
-    found = DbOk && next == key;
+    const PageEntry* next = StepNext(*fs, keyNo);
+    found = next && KeyOf(*next) == key;
+    if (found) r = next->recNo;
     if (DbOk && !found) Miss();
   }
   if (found) {

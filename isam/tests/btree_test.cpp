@@ -88,9 +88,21 @@ TEST(KeyOrder, BytesDecideThenLengthThenRecordNumber) {
     bool useRec;
     int expected;
   } cases[] = {
-      {"ab", 1, "abc", 1, false, -1}, {"B", 1, "a", 1, false, -1}, {"\xE9", 1, "z", 1, false, 1},
-      {"K", 5, "K", 3, true, 1},      {"K", 5, "K", 3, false, 0},  {"K", 3, "K", 3, true, 0},
+      {"ab", 1, "abc", 1, false, -1},
+      {"B", 1, "a", 1, false, -1},
+      {"\xE9", 1, "z", 1, false, 1},
+      {"K", 5, "K", 3, true, 1},
+      {"K", 5, "K", 3, false, 0},
+      {"K", 3, "K", 3, true, 0},
       {"", 1, "", 2, true, -1},
+      // Keys longer than eight bytes: the first differing byte decides
+      // wherever it lies, unsigned, before any later byte.
+      {"ABCDEFGz", 1, "ABCDEFHa", 1, false, -1},
+      {"ABCDEFGH\xE9", 1, "ABCDEFGHz", 1, false, 1},
+      {"NORTH TRADING LTD", 1, "NORTH TRADING LTE", 1, false, -1},
+      {"\xC0ZZZZZZZ", 1, "\x7FZZZZZZZ", 1, false, 1},
+      {"NORTH TRADING", 1, "NORTH TRADING LTD", 1, false, -1},
+      {"NORTH TRADING LTD", 7, "NORTH TRADING LTD", 9, true, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CompareKeys(c.a, c.aRec, c.b, c.bRec, c.useRec), c.expected) << c.a << " " << c.b;

@@ -1,0 +1,79 @@
+#include "isam/index_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace isam::testing {
+namespace {
+
+// A page of n entries for key length k whose keys have every length from 0
+// to k, so that short keys lie next to long ones.
+PageImage PageOf(int n, int k) {
+  PageImage p;
+  p.count = static_cast<std::uint16_t>(n);
+  p.leftmost = 9000 + k;
+  for (int i = 1; i <= n; ++i) {
+    PageEntry& e = p.at(i);
+    e.recNo = i * 7 + k;
+    e.child = i == n ? 0 : 100 * i + 1;
+    std::string key(std::size_t(i % (k + 1)), char('A' + i % 26));
+    if (!key.empty()) key.back() = char(0xE0 + i % 16);
+    e.key.Clear();
+    e.key.Assign(key);
+  }
+  return p;
+}
+
+// Every key length and the page fills the tree produces: the disk form is
+// exactly the used part (buffers of that size, so that the address
+// sanitizer sees any byte beyond), laid out as the format says, and it
+// expands back to the same entries.
+TEST(IndexPage, CompactAndExpandKeepToTheUsedPart) {
+  for (int k = 1; k <= 50; ++k) {
+    for (int n : {0, 1, 2, 3, 6, 30, 31, 45, 61, 62}) {
+      SCOPED_TRACE("key length " + std::to_string(k) + ", " + std::to_string(n) + " entries");
+      const PageImage page = PageOf(n, k);
+      std::vector<std::uint8_t> disk(std::size_t(CompactBytes(n, k)));
+      CompactPage(page, k, disk.data());
+      EXPECT_EQ(disk[0] | disk[1] << 8, n);
+      for (int i = 1; i <= n; ++i) {
+        const std::uint8_t* d = disk.data() + kPageHeaderBytes + (i - 1) * DiskEntryBytes(k);
+        const PageEntry& e = page.at(i);
+        ASSERT_EQ(d[0] | d[1] << 8 | d[2] << 16 | d[3] << 24, e.recNo.Get());
+        ASSERT_EQ(d[4] | d[5] << 8 | d[6] << 16 | d[7] << 24, e.child.Get());
+        ASSERT_EQ(d[8], e.key.len);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(d + 9), d[8]), e.key.str());
+      }
+      PageImage back;
+      for (PageEntry& e : back.entry) e.key.Assign(std::string(50, '?'));
+      ASSERT_TRUE(ExpandPage(disk.data(), k, back));
+      EXPECT_EQ(back.count, n);
+      EXPECT_EQ(back.leftmost, page.leftmost);
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(back.at(i).recNo, page.at(i).recNo) << i;
+        ASSERT_EQ(back.at(i).child, page.at(i).child) << i;
+        ASSERT_EQ(back.at(i).key.view(), page.at(i).key.view()) << i;
+      }
+    }
+  }
+}
+
+TEST(IndexPage, ExpandRefusesAKeyLongerThanTheKeyLength) {
+  for (int k : {1, 20, 40, 49, 50}) {
+    const int n = 40;
+    PageImage page = PageOf(n, k);
+    std::vector<std::uint8_t> disk(std::size_t(CompactBytes(n, k)));
+    for (int bad : {1, 20, n}) {
+      CompactPage(page, k, disk.data());
+      disk[std::size_t(kPageHeaderBytes + (bad - 1) * DiskEntryBytes(k) + 8)] =
+          static_cast<std::uint8_t>(k + 1);
+      PageImage back;
+      EXPECT_FALSE(ExpandPage(disk.data(), k, back)) << k << " " << bad;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace isam::testing
