@@ -18,6 +18,7 @@
 // a search of the ring would find; it never changes which buffer is used.
 #include "isam/page_pool.h"
 
+#include <new>
 #include <vector>
 
 #include "isam/error_model.h"
@@ -30,6 +31,14 @@ namespace {
 
 PageBuffer* poolHead = nullptr;
 int poolCount = 0;
+// The buffers of one DbInitPagePool: their bookkeeping side by side, their
+// images in one large block.
+struct Batch {
+  PageImage* images = nullptr;
+  PageBuffer* buffers = nullptr;
+  int count = 0;
+};
+std::vector<Batch> batches;
 std::vector<PageBuffer*> table;  // buckets, a power of two
 std::size_t tableMask = 0;
 PoolCounters counters;
@@ -189,18 +198,31 @@ bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
 
 int DbInitPagePool(std::uint32_t keep) {
   ResetResult();
-  std::vector<PageBuffer*> fresh;
+  int fresh = 0;
   while (std::uint64_t(platform::FreeMemory()) >= std::uint64_t(keep) + kPageBufferBytes &&
          platform::TakeMemory(kPageBufferBytes)) {
-    fresh.push_back(new PageBuffer{});
+    ++fresh;
   }
-  if (poolCount + int(fresh.size()) < kMinPageBuffers) {
-    for (PageBuffer* b : fresh) delete b;
-    platform::GiveMemory(std::uint32_t(fresh.size()) * kPageBufferBytes);
-    Fail(kErrTooFewBuffers);
+  Batch batch;
+  batch.count = fresh;
+  if (fresh > 0 && poolCount + fresh >= kMinPageBuffers) {
+    batch.images = static_cast<PageImage*>(
+        platform::AllocateLargeBlock(sizeof(PageImage) * std::size_t(fresh)));
+    batch.buffers = static_cast<PageBuffer*>(
+        ::operator new(sizeof(PageBuffer) * std::size_t(fresh), std::nothrow));
+  }
+  if (!batch.images || !batch.buffers) {
+    // Too few buffers, or the host had not the memory the free-memory
+    // figure promised: none are added.
+    platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(fresh));
+    ::operator delete(batch.buffers);
+    platform::GiveMemory(std::uint32_t(fresh) * kPageBufferBytes);
+    if (poolCount < kMinPageBuffers) Fail(kErrTooFewBuffers);
     return poolCount;
   }
-  for (PageBuffer* b : fresh) {
+  for (int i = 0; i < fresh; ++i) {
+    PageImage* image = new (&batch.images[i]) PageImage();
+    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(*image);
     if (!poolHead) {
       poolHead = b->prev = b->next = b;
     } else {
@@ -210,21 +232,20 @@ int DbInitPagePool(std::uint32_t keep) {
       poolHead->prev = b;
     }
   }
-  poolCount += int(fresh.size());
+  batches.push_back(std::move(batch));
+  poolCount += fresh;
   RebuildTable();
   Reorder();
   return poolCount;
 }
 
 void DbDonePagePool() {
-  if (poolHead) {
-    PageBuffer* b = poolHead;
-    do {
-      PageBuffer* next = b->next;
-      delete b;
-      b = next;
-    } while (b != poolHead);
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.count; ++i) batch.buffers[i].~PageBuffer();
+    ::operator delete(batch.buffers);
+    platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(batch.count));
   }
+  batches.clear();
   platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
   poolHead = nullptr;
   poolCount = 0;

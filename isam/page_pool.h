@@ -18,8 +18,10 @@
 namespace isam {
 
 struct PageBuffer {
-  // The bookkeeping first, so that a lookup or a ring move touches one
-  // cache line of the buffer.
+  explicit PageBuffer(PageImage& i) : image(i) {}
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+
   FileSet* owner = nullptr;        // nullptr = buffer free
   PageBuffer* hashNext = nullptr;  // next buffer in the same lookup bucket
   PageBuffer* prev = nullptr;      // ring links
@@ -27,7 +29,11 @@ struct PageBuffer {
   std::int32_t pageNo = 0;  // page number inside its index
   std::uint8_t keyNo = 0;   // index number 1..keyCount
   bool dirty = false;       // image differs from disk
-  PageImage image;          // the in-memory form of the page
+  // The in-memory form of the page. It lives apart from the bookkeeping,
+  // which the pool keeps together for all buffers, so that a lookup or a
+  // ring move reads a few small records and not the heads of pages spread
+  // over megabytes.
+  PageImage& image;
 };
 
 // Heap each buffer counts against free memory.

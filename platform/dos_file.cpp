@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,11 +290,24 @@ int HostPathFor(std::string_view name, std::string& hostPath, int wildcardCode) 
   return MapToHost(p, hostPath);
 }
 
-int OpenHost(const std::string& hostPath, int flags, DosHandle& handle) {
+int OpenHostWith(const std::string& hostPath, int flags) {
   int fd;
   do {
     fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int OpenHost(const std::string& hostPath, int flags, DosHandle& handle) {
+  int fd = -1;
+#ifdef O_NOATIME
+  // DOS keeps no time of last access; without one the host spares every
+  // read its check. Only the file's owner may ask, others open as usual.
+  fd = OpenHostWith(hostPath, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = OpenHostWith(hostPath, flags);
+#else
+  fd = OpenHostWith(hostPath, flags);
+#endif
   if (fd < 0) return DosCodeOf(errno, hostPath);
   handle = fd;
   return kDosOk;
@@ -741,6 +755,41 @@ bool TakeMemory(std::uint32_t bytes) {
 void GiveMemory(std::uint32_t bytes) {
   std::uint32_t& f = FreeBytes();
   f = (bytes > 0xFFFFFFFFu - f) ? 0xFFFFFFFFu : f + bytes;
+}
+
+namespace {
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// The mapping behind a block: whole large pages, so that none is shared
+// with other data.
+std::size_t MappedBytes(std::size_t bytes) {
+  return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+}  // namespace
+
+void* AllocateLargeBlock(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  const std::size_t mapped = MappedBytes(bytes);
+  // A mapping is zeroed and page-aligned; one large page more leaves room
+  // to start on a large-page boundary, the slack is given back at once.
+  void* p = ::mmap(nullptr, mapped + kLargePage, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<std::uintptr_t>(p);
+  auto aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > start) ::munmap(p, aligned - start);
+  const std::uintptr_t end = start + mapped + kLargePage;
+  if (end > aligned + mapped)
+    ::munmap(reinterpret_cast<void*>(aligned + mapped), end - aligned - mapped);
+  void* block = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  ::madvise(block, mapped, MADV_HUGEPAGE);  // advice only: without it the block still works
+#endif
+  return block;
+}
+
+void FreeLargeBlock(void* block, std::size_t bytes) {
+  if (block) ::munmap(block, MappedBytes(bytes));
 }
 
 }  // namespace platform

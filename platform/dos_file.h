@@ -138,4 +138,14 @@ std::uint32_t FreeMemory();
 bool TakeMemory(std::uint32_t bytes);
 void GiveMemory(std::uint32_t bytes);
 
+// A zeroed block for data a program keeps and walks for a long time (the
+// engine's page buffers), nullptr when the host has no memory for it. It
+// does not count against FreeMemory; the caller takes that separately. The
+// host backs it with large pages where it offers them, so that walking
+// megabytes of it does not miss the address translation cache at every
+// 4 KiB.
+void* AllocateLargeBlock(std::size_t bytes);
+// Gives back a block of AllocateLargeBlock with the size it was asked for.
+void FreeLargeBlock(void* block, std::size_t bytes);
+
 }  // namespace platform

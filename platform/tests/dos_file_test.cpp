@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -280,6 +281,25 @@ TEST(DosMemory, TakenMemoryCountsAgainstTheFreeFigure) {
   EXPECT_EQ(FreeMemory(), before - 4096);
   GiveMemory(4096);
   EXPECT_EQ(FreeMemory(), before);
+}
+
+TEST(DosMemory, ALargeBlockIsZeroedWholeAndApartFromTheFreeFigure) {
+  const std::uint32_t before = FreeMemory();
+  // Not a whole number of large pages, so that the last one is partly used.
+  constexpr std::size_t kBytes = (std::size_t(5) << 20) + 12345;
+  auto* block = static_cast<unsigned char*>(AllocateLargeBlock(kBytes));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(FreeMemory(), before);
+  for (std::size_t i = 0; i < kBytes; i += 4093) ASSERT_EQ(block[i], 0) << i;
+  EXPECT_EQ(block[kBytes - 1], 0);
+  std::memset(block, 0xA5, kBytes);
+  EXPECT_EQ(block[kBytes - 1], 0xA5);
+  auto* other = static_cast<unsigned char*>(AllocateLargeBlock(4096));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other[0], 0);  // not a reuse of the first block's bytes
+  FreeLargeBlock(other, 4096);
+  FreeLargeBlock(block, kBytes);
+  EXPECT_EQ(AllocateLargeBlock(0), nullptr);
 }
 
 }  // namespace
