@@ -178,11 +178,13 @@ TEST_F(ChimeboxE2e, AlarmPopsUpOverTheShellAndTheScreenComesBack) {
   Type(
       "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
       "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
-  Type(std::string(kChimeset) + " 01/01/90 00:00 Time for tea");
-  ASSERT_TRUE(session_->WaitForText("Setting alarm #0"));
+  ASSERT_TRUE(session_->WaitForText("line 29"));
   ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  // Taken before the alarm is stored: the first check comes soon after
+  // installation and would otherwise race with it.
   auto before = session_->Cells();
   int column = session_->CursorColumn(), row = session_->CursorRow();
+  StoreFromOutside("01/01/90 00:00", "Time for tea");
 
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
   ExpectPopup("Time for tea", 4, 1);  // blue box and text, red prompt (ANSI numbers)
@@ -258,8 +260,8 @@ TEST_F(ChimeboxE2e, AMonochromeTerminalShowsBlackOnGrey) {
   Install(80, 25, true);
   std::string sixty = "A message of sixty characters starts at column ten, exactly!";
   ASSERT_EQ(sixty.size(), 60u);
-  StoreFromOutside("01/01/90 00:00", sixty);
-  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait));
+  Type(std::string(kChimeset) + " 01/01/90 00:00 '" + sixty + "'");  // from inside the session
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
   ExpectPopup(sixty, 0, 0);
   EXPECT_EQ(session_->Cells()[23][10].glyph, "A");
   session_->SendKeys({"Enter"});
@@ -278,9 +280,12 @@ TEST_F(ChimeboxE2e, ASmallTerminalBeepsAndShowsTheAlarmOnceEnlarged) {
   }
   ASSERT_EQ(LoadDueTime(table->Slots[0]), AlarmPending);
   EXPECT_EQ(session_->ScreenText().find(kPrompt), std::string::npos);
-  auto bell = session_->Tmux({"display-message", "-p", "-t", "qbx", "#{window_bell_flag}"});
-  ASSERT_TRUE(bell.has_value());
-  EXPECT_EQ(bell->substr(0, 1), "1") << "the pending beep";
+  // The beep follows the mark, and the terminal takes its time to note it.
+  deadline = std::chrono::steady_clock::now() + milliseconds(3000);
+  while (!session_->BellRang() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_TRUE(session_->BellRang()) << "the pending beep";
 
   session_->Resize(80, 25);
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
