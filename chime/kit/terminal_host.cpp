@@ -244,9 +244,11 @@ bool ReadTerminal(std::string& into) {
 // installation printed. The terminal is asked where its cursor is, so that
 // everything the session draws lands in the emulator where it lands on the
 // screen. (What was there before the session is not known; a pop-up over it
-// leaves blanks.) A terminal that does not answer is cleared instead.
+// leaves blanks.) A terminal that does not answer is cleared instead. The
+// wait ends with the answer; it is long because an answer that comes after
+// it would reach the shell as typed text.
 void PlaceEmulatorCursor() {
-  constexpr int kAnswerWaitMs = 500;
+  constexpr int kAnswerWaitMs = 2000;
   WriteTerminal("\x1b[6n");
   std::string in;
   for (int waited = 0; waited < kAnswerWaitMs; waited += 10) {
@@ -363,8 +365,9 @@ bool Hosting() {
 bool HostSession() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   if (tcgetattr(STDIN_FILENO, &host.saved) != 0) return false;
-  ReadSize();
+  // A resize between reading the size and catching SIGWINCH would be lost.
   InstallSignals();
+  ReadSize();
   if (!StartShell()) return false;
   termios raw = host.saved;
   cfmakeraw(&raw);
