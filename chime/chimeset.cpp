@@ -9,6 +9,7 @@
 #include "chime/kit/text_routines.h"
 #include "chime/resident_layout.h"
 #include "chime/table_query.h"
+#include "platform/cp437.h"
 
 namespace chime {
 
@@ -25,8 +26,11 @@ int Number(const char* p) {
 }  // namespace
 
 ChimesetAlarm ParseChimeset(const std::string& commandLine) {
+  // The terminal types UTF-8; the table holds code page 437 text, and the
+  // fixed positions count characters.
+  std::string line = platform::Utf8ToCp437(commandLine);
   char tail[kTailSize + 16] = {};
-  std::memcpy(tail, commandLine.data(), std::min(commandLine.size(), kTailSize - 1));
+  std::memcpy(tail, line.data(), std::min(line.size(), kTailSize - 1));
   const char* p = kit::SkipBlanks(tail);
 
   kit::ClockRecord clock;

@@ -8,8 +8,9 @@
 
 namespace chime {
 
-// The alarm a command line gives: its seconds (by the kit's conversion,
-// the year read as 19yy) and its message (at most 60 characters).
+// The alarm a command line (UTF-8) gives: its seconds (by the kit's
+// conversion, the year read as 19yy) and its message (code page 437, at
+// most 60 characters).
 struct ChimesetAlarm {
   long seconds;
   std::string message;

@@ -19,6 +19,9 @@ TEST(Chimeset, ReadsFixedPositionsWhateverTheSeparators) {
       {"   01/02/91 10:30    Meeting at noon", 665404200, "Meeting at noon"},
       {"01/02/91 10:30", 665404200, ""},
       {"01/02/91 10:30    ", 665404200, ""},
+      // Typed in UTF-8, stored in code page 437; a separator may take two bytes.
+      {"01/02/91 10:30 Caf\u00e9 \u00e0 10", 665404200, "Caf\x82 \x85 10"},
+      {"01/02/91\u00a010:30 x", 665404200, "x"},
   };
   for (const Case& c : cases) {
     ChimesetAlarm a = ParseChimeset(c.line);
