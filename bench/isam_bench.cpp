@@ -33,6 +33,7 @@
 #include "isam/file_set_raw.h"
 #include "isam/index_file.h"
 #include "isam/page_pool.h"
+#include "isam_lock_bench.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -357,6 +358,7 @@ int main(int argc, char** argv) {
     ratio[p] = s / e;
     std::printf("%-7s engine %8.3f s   sqlite %8.3f s\n", kPhaseNames[p], e, s);
   }
+  RunLockBench(dir, 5000);
   isam::DbDonePagePool();
   std::filesystem::remove_all(dir);
   std::printf("ratio insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", ratio[0], ratio[1], ratio[2],
