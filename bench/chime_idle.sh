@@ -22,10 +22,19 @@ cmake --build "$build" --target chimebox >/dev/null
 scratch=$(mktemp -d)
 socket=qbx-bench-$$
 started=()
+declare -A pids
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
+  # The resident scope's vector table outlives its resident, which touches
+  # it on its way out.
+  local resident=${pids[chimebox]:-}
+  for _ in $(seq 20); do
+    [ -n "$resident" ] && [ -d "/proc/$resident" ] || break
+    sleep 0.1
+  done
+  rm -f /dev/shm/qbx-"$(id -u)"-bench-$$-*
 }
 trap cleanup EXIT
 
@@ -37,7 +46,6 @@ switches() {
     "/proc/$1/status"
 }
 
-declare -A pids
 tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 \
   "exec env QBX_RESIDENT_SCOPE=bench-$$ SHELL=/bin/sh PS1='[bench] ' ENV= $build/bin/chimebox"
 for _ in $(seq 50); do
