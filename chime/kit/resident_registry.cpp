@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/little_endian.h"
 
@@ -52,14 +53,16 @@ bool IsFree(const ResidentEntry& e) {
   return e.Pid == 0;
 }
 
-// Holds the registry mapped and locked for one operation.
+// Holds the registry mapped and locked for one operation. Only going
+// resident and hooking make it; a look-up or a resident on its way out
+// finds none when it is missing, and leaves none behind.
 class LockedRegistry {
  public:
-  explicit LockedRegistry(bool exclusive) {
-    if (OpenOrCreateUserObject(UserObjectName("vectors"), sizeof(RegistryImage), object_) !=
-        OpenResult::kOpened) {
-      return;
-    }
+  LockedRegistry(bool exclusive, bool create) {
+    std::string name = UserObjectName("vectors");
+    OpenResult opened = create ? OpenOrCreateUserObject(name, sizeof(RegistryImage), object_)
+                               : OpenUserObject(name, sizeof(RegistryImage), object_);
+    if (opened != OpenResult::kOpened) return;
     if (flock(object_.fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
       CloseUserObject(object_);
       return;
@@ -124,7 +127,7 @@ class LockedRegistry {
 }  // namespace
 
 Claim RegisterResident(const SignatureRecord& signature, std::uint16_t& segment) {
-  LockedRegistry reg(true);
+  LockedRegistry reg(true, true);
   RegistryImage* image = reg.get();
   if (!image) return Claim::kFailed;
   reg.Purge();
@@ -145,7 +148,7 @@ Claim RegisterResident(const SignatureRecord& signature, std::uint16_t& segment)
 }
 
 bool LookUpResident(const SignatureRecord& signature, ResidentInfo& info) {
-  LockedRegistry reg(false);
+  LockedRegistry reg(false, false);
   if (!reg.get()) return false;
   int i = reg.FindLive(signature);
   if (i < 0) return false;
@@ -154,7 +157,7 @@ bool LookUpResident(const SignatureRecord& signature, ResidentInfo& info) {
 }
 
 void UnregisterResident(const SignatureRecord& signature) {
-  LockedRegistry reg(true);
+  LockedRegistry reg(true, false);
   RegistryImage* image = reg.get();
   if (!image) return;
   int i = reg.FindOwn(signature);
@@ -166,7 +169,7 @@ void UnregisterResident(const SignatureRecord& signature) {
 }
 
 bool AddHook(const SignatureRecord& signature, std::uint8_t vector, std::uint16_t handler) {
-  LockedRegistry reg(true);
+  LockedRegistry reg(true, true);
   RegistryImage* image = reg.get();
   if (!image) return false;
   reg.Purge();
@@ -205,13 +208,13 @@ std::vector<HookInfo> ChainLocked(LockedRegistry& reg, std::uint8_t vector) {
 }  // namespace
 
 std::vector<HookInfo> Chain(std::uint8_t vector) {
-  LockedRegistry reg(false);
+  LockedRegistry reg(false, false);
   if (!reg.get()) return {};
   return ChainLocked(reg, vector);
 }
 
 bool HooksFirst(const SignatureRecord& signature) {
-  LockedRegistry reg(false);
+  LockedRegistry reg(false, false);
   RegistryImage* image = reg.get();
   if (!image) return true;
   int i = reg.FindOwn(signature);

@@ -165,6 +165,26 @@ TEST_F(ResidentKit, ACopyThatEndedCountsAsNoneAndCanBeReplaced) {
   EXPECT_TRUE(TableQuery(segment, offset));
 }
 
+// Only going resident makes the vector table: a look-up without any
+// resident, or a resident leaving after the table was removed, leaves none.
+TEST_F(ResidentKit, TheVectorTableIsMadeOnlyByGoingResident) {
+  kit::ResidentCopy copy;
+  std::uint16_t s = 0, o = 0;
+  EXPECT_EQ(kit::FindResidentCopy(kChimeboxSignature, copy), 0);
+  EXPECT_FALSE(TableQuery(s, o));
+  EXPECT_NE(access(ObjectPath("vectors").c_str(), F_OK), 0);
+
+  std::uint16_t segment = 0;
+  std::uint8_t* image = nullptr;
+  ASSERT_EQ(kit::MakeResidentMemory(kChimeboxSignature, segment, image),
+            kit::ResidentMemory::kMade);
+  ASSERT_TRUE(kit::SetVector(kit::kKeyboardVector, kKeyboardHookOffset));
+  ASSERT_EQ(unlink(ObjectPath("vectors").c_str()), 0);
+  EXPECT_TRUE(kit::CanUnload());
+  kit::RequestUnload();
+  EXPECT_NE(access(ObjectPath("vectors").c_str(), F_OK), 0);
+}
+
 TEST_F(ResidentKit, UnloadWaitsWhileAnotherResidentHookedAfterIt) {
   for (std::uint8_t vector : {kit::kKeyboardVector, kit::kTimerVector}) {
     std::uint16_t segment = 0;
