@@ -152,6 +152,11 @@ TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
       bytes.insert(bytes.end(), buf, buf + got);
       return true;
     };
+    // The moment is counted from the writer's first report, so that a busy
+    // machine that is slow to schedule it still kills it at work.
+    const auto started = std::chrono::steady_clock::now();
+    while (bytes.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+      drain(10);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 40000);
     while (std::chrono::steady_clock::now() < deadline) drain(1);
