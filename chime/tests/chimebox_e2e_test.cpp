@@ -86,8 +86,11 @@ class ChimeboxE2e : public testing::ResidentFixture {
     TmuxOptions o;
     o.command = {kChimebox};
     o.workingDirectory = dir_;
-    o.environment = {
-        {"QBX_RESIDENT_SCOPE", scope_}, {"SHELL", "/bin/sh"}, {"PS1", "[qbx] "}, {"ENV", ""}};
+    o.environment = {{"QBX_RESIDENT_SCOPE", scope_},
+                     {"SHELL", "/bin/sh"},
+                     {"PS1", "[qbx] "},
+                     {"ENV", ""},
+                     {"ASAN_OPTIONS", testing::WithoutLeakCheck()}};
     if (monochrome) {
       o.environment.push_back({"NO_COLOR", "1"});
     } else {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace chime::testing {
+
+// ASAN_OPTIONS for a program in a terminal session: the leak check at its
+// end can hang it for good when the session's hang-up ends it (its process
+// group is orphaned while the check has it stopped); leaks are the unit
+// tests' business.
+inline std::string WithoutLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return (options && *options ? std::string(options) + ":" : std::string()) + "detect_leaks=0";
+}
 
 class ResidentFixture : public ::testing::Test {
  protected:
