@@ -203,6 +203,11 @@ TmuxSession::TmuxSession(TmuxOptions options)
     args.push_back(name);
   }
   args.push_back("LANG=C.UTF-8");
+  // Every session ends with a hang-up of its program; a sanitizer's leak
+  // check at that exit can hang and spin a core for good.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  args.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                 "detect_leaks=0");
   for (const auto& [name, value] : options.environment) args.push_back(name + "=" + value);
   args.insert(args.end(), options.command.begin(), options.command.end());
   if (!Tmux(args)) {
