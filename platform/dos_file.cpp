@@ -453,6 +453,27 @@ int DosClose(DosHandle handle) {
   return kDosOk;
 }
 
+namespace {
+
+// Writes until count bytes are done; a full disk ends it early without an
+// error, so that the caller sees the short write as DOS reported it.
+template <typename WriteSome>
+int WriteAll(std::uint32_t count, std::uint32_t& done, WriteSome writeSome) {
+  while (done < count) {
+    ssize_t n = writeSome();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
 int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
   auto* p = static_cast<char*>(buffer);
@@ -482,17 +503,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
     return kDosOk;
   }
   const auto* p = static_cast<const char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::write(handle, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;  // short write
-      return DosCodeOf(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
-  return kDosOk;
+  return WriteAll(count, done, [&] { return ::write(handle, p + done, count - done); });
 }
 
 int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
@@ -521,17 +532,9 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
     return kDosOk;
   }
   const auto* p = static_cast<const char*>(buffer);
-  while (done < count) {
-    ssize_t n = ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;  // short write
-      return DosCodeOf(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
-  return kDosOk;
+  return WriteAll(count, done, [&] {
+    return ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
+  });
 }
 
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
