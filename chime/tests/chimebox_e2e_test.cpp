@@ -71,8 +71,8 @@ class ChimeboxE2e : public testing::ResidentFixture {
   void SetUp() override {
     ResidentFixture::SetUp();
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    char tmpl[] = "/tmp/chimebox-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "chimebox-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {
