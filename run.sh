@@ -7,6 +7,7 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 
 build=build/release
+echo "Building the suite in $build ..."
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
 if ! log=$(cmake --build "$build" 2>&1); then
   echo "$log" >&2

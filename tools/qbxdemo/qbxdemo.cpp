@@ -56,14 +56,17 @@ void DemoHelp(int topic, common::HelpText& help) {
 
 // The welcome window: a few lines in a window with a drop shadow.
 void DrawWelcomeWindow() {
-  common::OpenWindow(8, 5, 58, 13, ColourTable[9], ColourTable[8], common::ColourMode);
+  common::OpenWindow(8, 5, 58, 16, ColourTable[9], ColourTable[8], common::ColourMode);
   common::SetColours(ColourTable[10], ColourTable[8]);
   common::WriteAt(2, 1, "Welcome to the screen demo");
   common::SetColours(ColourTable[9], ColourTable[8]);
   common::WriteAt(2, 3, "F1   help");
   common::WriteAt(2, 4, "M    a message on the message line");
   common::WriteAt(2, 5, "E    an error on the message line");
-  common::WriteAt(2, 6, "Esc  leave the demo");
+  common::WriteAt(2, 6, "F    fields to edit (F3 in the date: picker)");
+  common::WriteAt(2, 7, "D    the date picker");
+  common::WriteAt(2, 8, "L    a pick list");
+  common::WriteAt(2, 9, "Esc  leave the demo");
   common::SetWindow(common::kWholeScreen);
 }
 

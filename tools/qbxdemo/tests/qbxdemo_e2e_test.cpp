@@ -52,18 +52,18 @@ TEST_F(QbxDemo, FrameShadowAndRunningClock) {
                                        std::string(40, '\xC4') + "\xD9");
   EXPECT_EQ(session->RowCp437(12).substr(0, 1), "\xB3");
 
-  // The welcome window spans columns 8-58, rows 5-13; its shadow darkens
-  // row 14 from column 10 and columns 59-60 from row 6.
+  // The welcome window spans columns 8-58, rows 5-16; its shadow darkens
+  // row 17 from column 10 and columns 59-60 from row 6.
   const auto cells = session->Cells();
   const int mainBg = cells[19][39].bg;
   EXPECT_NE(mainBg, 0);
-  for (int column : {10, 30, 59}) EXPECT_EQ(cells[13][column - 1].bg, 0) << column;
-  for (int row : {6, 10, 14}) {
+  for (int column : {10, 30, 59}) EXPECT_EQ(cells[16][column - 1].bg, 0) << column;
+  for (int row : {6, 10, 17}) {
     EXPECT_EQ(cells[row - 1][58].bg, 0) << row;
     EXPECT_EQ(cells[row - 1][59].bg, 0) << row;
     EXPECT_EQ(cells[row - 1][60].bg, mainBg) << row;
   }
-  EXPECT_EQ(cells[13][8].bg, mainBg) << "the bottom shadow starts two columns in";
+  EXPECT_EQ(cells[16][8].bg, mainBg) << "the bottom shadow starts two columns in";
   EXPECT_EQ(cells[4][58].bg, mainBg) << "the right shadow starts one row down";
 
   const std::string first = Clock();
