@@ -139,6 +139,9 @@ void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, 
   if (!dataThere) return giveUp(kErrFileNotFound);
   if (platform::FreeMemory() < kLockStateBytes) return giveUp(kErrLockStateMemory);
 
+  // The plain open's first check, made here because it opens a fresh
+  // variable.
+  if (IsOpen(fs)) return giveUp(kErrSetAlreadyOpen);
   FileSet* opened = nullptr;
   OpenFileSetRaw(opened, parts.data, parts.index, NetworkActive);
   if (!DbOk) return giveUp(Busy(DbError));
@@ -186,7 +189,6 @@ void DbCreateFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLen
 
 void DbOpenFileSet(FileSet*& fs, std::string_view name) {
   ResetResult();
-  if (IsOpen(fs)) return Fail(kErrSetAlreadyOpen);
   const SetNameParts parts = SplitSetName(name);
   FileRec control;
   InitFileRec(control, ForceExtension(parts.data, "DIA"));

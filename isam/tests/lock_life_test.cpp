@@ -111,6 +111,10 @@ TEST_F(LifeTest, MisusedVariablesAndClosesAreRefused) {
 
   DbOpenFileSet(fs, Name("ADR"));
   EXPECT_DB_ERROR(kErrSetAlreadyOpen);
+  // The missing data file is found before the variable is looked at.
+  DbOpenFileSet(fs, Name("MISSING"));
+  EXPECT_DB_ERROR(kErrFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(HostPath("MISSING.DIA")));
   DbCreateFileSet(fs, Name("OTHER"), 40, 1, MakeKeys({{10, 0}}));
   EXPECT_DB_ERROR(kErrSetAlreadyOpen);
   EXPECT_FALSE(std::filesystem::exists(HostPath("OTHER.DAT")));
