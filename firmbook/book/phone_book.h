@@ -1,0 +1,49 @@
+// The phone book link: every stored, changed or deleted address is mirrored
+// as an entry of the phone book file set PHONE30 in PhoneDir, which the
+// suite's phone book program reads. Key 3 ties an entry to one record of one
+// address book: the book's letter (C or P), the link slot in decimal and
+// the book's DataDir. Each routine does nothing while PhoneLinkOn is false.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "firmbook/book/record.h"
+#include "platform/little_endian.h"
+#include "platform/pstring.h"
+
+namespace book {
+
+#pragma pack(push, 1)
+struct PhoneRecord {
+  platform::LeU32 Reserved;
+  platform::LeU32 Owner;  // the phone book program's
+  platform::PString<25> Name;
+  platform::PString<40> Company;
+  platform::PString<35> Phone;
+  platform::PString<35> Fax;
+  platform::LeI32 LinkSlot;
+  platform::PString<50> SourceDir;
+};
+#pragma pack(pop)
+static_assert(sizeof(PhoneRecord) == 202);
+static_assert(offsetof(PhoneRecord, Name) == 8 && offsetof(PhoneRecord, Company) == 34 &&
+              offsetof(PhoneRecord, Phone) == 75 && offsetof(PhoneRecord, Fax) == 111 &&
+              offsetof(PhoneRecord, LinkSlot) == 147 && offsetof(PhoneRecord, SourceDir) == 151);
+
+constexpr std::string_view kPhoneBookFile = "PHONE30";
+constexpr int kPhoneRecordLength = 202;
+
+// The phone entry of an address record and its three keys.
+PhoneRecord PhoneEntryOf(const Record& r);
+std::string PhoneKey(const PhoneRecord& p, int keyNo);
+
+// Adds, rewrites and deletes the entry of the record with r's link slot.
+// Add and update take their own write lock cycle unless the caller holds
+// the lock already (inLock). True when the phone book was changed (or the
+// link is off).
+bool PhoneAdd(const Record& r, bool inLock);
+bool PhoneUpdate(const Record& r);
+bool PhoneDelete(std::int32_t linkSlot, bool inLock);
+
+}  // namespace book
