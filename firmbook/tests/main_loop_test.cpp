@@ -157,5 +157,30 @@ TEST_F(MainLoopTest, EscWithAnUnsavedRecordAsksAndStores) {
   ASSERT_EQ(Addresses().size(), 1u);
 }
 
+TEST_F(MainLoopTest, FullFieldsWithCodePage437TextAreStoredByteForByte) {
+  // Every field but the codes typed to its length, letters above 127 included.
+  std::vector<std::string> typed;
+  Press(common::kKeyIns);
+  for (int n = 1; n < kCodeA; ++n) {
+    const book::FieldSpec& f = FirmBook().Field(n);
+    std::string text;
+    for (int i = 0; i < f.length; ++i) text += static_cast<char>(i % 2 ? 0x81 + n : 'a' + n);
+    typed.push_back(text);
+    Type(text);
+    Press(common::kKeyEnter);
+  }
+  Press(common::kKeyF2);
+  Press(kKeyEsc);
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  const auto records = Addresses();
+  ASSERT_EQ(records.size(), 1u);
+  for (int n = 1; n < kCodeA; ++n) {
+    std::string expected = typed[n - 1];
+    if (FirmBook().Field(n).upperCase) expected = common::UpperStr(expected);
+    EXPECT_EQ(F(records[0], n), expected) << n;
+  }
+}
+
 }  // namespace
 }  // namespace firmbook::testing
