@@ -207,6 +207,33 @@ TEST_F(ReminderE2E, AShortFileEndsTheProgramThroughTheErrorLog) {
                        std::regex("QBX Error 100 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")));
 }
 
+// Keys typed while the terminal is too small answer nothing: the delete
+// question was never seen, so Del and Y delete nothing.
+TEST_F(ReminderE2E, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+  TmuxSession s = Start();
+  AtMenu(s);
+  Add(s, "Stays", NextYear(1));
+  Add(s, "Also stays", NextYear(2));
+  const std::vector<std::string> before = Listed(s);
+  ASSERT_EQ(before, (std::vector<std::string>{"Stays", "Also stays"}));
+
+  s.Resize(70, 20);
+  ASSERT_TRUE(s.WaitForText("Please enlarge the terminal")) << s.ScreenText();
+  s.SendKeys({"DC"});
+  s.SendText("y");
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
+  s.Resize(80, 25);
+  AtMenu(s);
+  EXPECT_EQ(s.ScreenText().find("Are you sure"), std::string::npos) << s.ScreenText();
+  EXPECT_EQ(s.ScreenText().find("The REMINDER utility"), std::string::npos) << "no help box";
+  EXPECT_EQ(Listed(s), before);
+
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(ReadReminderFile(FileBytes(ReminderFile()))[1].message, "Also stays");
+}
+
 // A disk that fills during the save (here a file-size limit of 1024 bytes,
 // less than the 1440 of the file): the message says so, the program ends
 // with 101, and the reminders of earlier runs are all still there.
