@@ -110,6 +110,16 @@ class ChimeboxE2e : public testing::ResidentFixture {
     session_->SendKeys({"Enter"});
   }
 
+  // A screenful of the shell's output, with colours and attributes on the
+  // rows a pop-up covers, the prompt on the last row.
+  void ColouredLines() {
+    Type(
+        "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
+        "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
+    ASSERT_TRUE(session_->WaitForText("line 29"));
+    ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  }
+
   void StoreFromOutside(const std::string& when, const std::string& message) {
     auto [code, out] = RunCommand(std::string(kChimeset) + " " + when + " '" + message + "'");
     ASSERT_EQ(code, 0);
@@ -177,12 +187,7 @@ TEST_F(ChimeboxE2e, InstallsOnceAndHostsTheSession) {
 
 TEST_F(ChimeboxE2e, AlarmPopsUpOverTheShellAndTheScreenComesBack) {
   Install();
-  // Colours and attributes on the rows the pop-up covers.
-  Type(
-      "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
-      "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
-  ASSERT_TRUE(session_->WaitForText("line 29"));
-  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  ColouredLines();
   // Taken before the alarm is stored: the first check comes soon after
   // installation and would otherwise race with it.
   auto before = session_->Cells();
@@ -303,11 +308,7 @@ TEST_F(ChimeboxE2e, ASmallTerminalBeepsAndShowsTheAlarmOnceEnlarged) {
 // the shell's again, exactly, and the alarm pops up once more over it.
 TEST_F(ChimeboxE2e, AResizeDuringAPopupRedrawsTheScreenAndKeepsTheAlarm) {
   Install();
-  Type(
-      "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
-      "\\033[7mreverse\\033[0m end\\n' $i; i=$((i+1)); done");
-  ASSERT_TRUE(session_->WaitForText("line 29"));
-  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  ColouredLines();
   auto before = session_->Cells();
   int column = session_->CursorColumn(), row = session_->CursorRow();
   StoreFromOutside("01/01/90 00:00", "Resize me");
@@ -326,7 +327,7 @@ TEST_F(ChimeboxE2e, AResizeDuringAPopupRedrawsTheScreenAndKeepsTheAlarm) {
   const std::string small = session_->ScreenText();
   EXPECT_EQ(small.find("Press any"), std::string::npos) << small;
   EXPECT_EQ(small.find("Resize me"), std::string::npos) << small;
-  EXPECT_EQ(small.find("\u2500\u2500\u2500"), std::string::npos) << small;
+  EXPECT_EQ(small.find("\u250c"), std::string::npos) << small;
 
   session_->Resize(80, 25);
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
