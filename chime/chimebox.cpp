@@ -14,6 +14,7 @@
 #include "chime/kit/key_input.h"
 #include "chime/kit/popup_screen.h"
 #include "chime/kit/resident_copy.h"
+#include "chime/kit/resident_memory.h"
 #include "chime/kit/resident_program.h"
 #include "chime/kit/text_routines.h"
 #include "chime/kit/timer_task.h"

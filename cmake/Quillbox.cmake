@@ -8,3 +8,18 @@ function(qbx_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
+
+# qbx_link_check(NAME PROGRAM target [LOADS lib...] [NOT_LOADS lib...]) adds a
+# test of the shared libraries the built program loads (as ldd lists them):
+# a tool that needs no terminal must not drag the terminal libraries in.
+function(qbx_link_check name)
+  if(NOT QBX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(L "" "PROGRAM" "LOADS;NOT_LOADS" ${ARGN})
+  string(REPLACE ";" "," loads "${L_LOADS}")
+  string(REPLACE ";" "," notLoads "${L_NOT_LOADS}")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${L_PROGRAM}> "-DLOADS=${loads}"
+                   "-DNOT_LOADS=${notLoads}" -P ${PROJECT_SOURCE_DIR}/cmake/linked_libraries.cmake)
+endfunction()

@@ -21,15 +21,27 @@ class Console {
   // waited) a while ago; back ends that show nothing between waits do
   // nothing.
   virtual void PresentIfDue() {}
+  // True when a byte of a key press waits to be read; it never waits and
+  // leaves the byte where it is. Cheap enough to ask between units of work.
   virtual bool KeyWaiting() = 0;
   // Waits up to ms for a key, the screen shown first; true once a byte of
-  // a key waits.
+  // a key waits (it stays waiting), false when ms passed without one.
   virtual bool WaitForKey(unsigned ms) = 0;
+  // The next byte of a key press, waiting (screen shown) until there is
+  // one. An ordinary key is one byte, its code page 437 character or
+  // control code; an extended key is two: 0, then its PC scan code at the
+  // next call (F1 reads as 0, 59). KeyWaiting is true between the two.
   virtual std::uint8_t ReadRawKey() = 0;
+  // The local date and time now (virtual on the memory console).
   virtual LocalTime Now() = 0;
+  // Shows the screen, then pauses ms milliseconds; a key typed meanwhile
+  // stays waiting.
   virtual void Delay(unsigned ms) = 0;
+  // Starts a tone of hz hertz that lasts until NoSound; a second Sound
+  // changes the tone. Returns at once.
   virtual void Sound(unsigned hz) = 0;
   virtual void NoSound() = 0;
+  // The BIOS video mode: 3 colour, 7 monochrome.
   virtual std::uint8_t VideoMode() = 0;
 
   // Gives the terminal back (before another program runs on it, and at the

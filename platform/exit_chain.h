@@ -24,10 +24,16 @@ struct ErrorLocation {
 // load address, so that the same fault gives the same location every run).
 ErrorLocation LocationOf(const void* codeAddress);
 
+// Adds proc to the chain; it runs once, before every proc added earlier.
+// A proc added while the chain runs runs before the ones still waiting.
 void AddExitProc(std::function<void()> proc);
 
+// The code the process ends with. Exit procedures read it (0 for a normal
+// end) and may change it; the last value set is the process's exit code.
 int ExitCode();
 void SetExitCode(int code);
+// The failure location of a run-time error, 0000:0000 after Halt; exit
+// procedures read it (the error log records it).
 ErrorLocation ErrorAddr();
 void SetErrorAddr(ErrorLocation where);
 

@@ -11,6 +11,7 @@
 #include "chime/keyboard_hook.h"
 #include "chime/kit/interrupt_vectors.h"
 #include "chime/kit/resident_copy.h"
+#include "chime/kit/resident_memory.h"
 #include "chime/kit/resident_program.h"
 #include "chime/resident_layout.h"
 #include "chime/table_query.h"

@@ -1,7 +1,7 @@
 #include "chime/kit/interrupt_vectors.h"
 
 #include "chime/kit/resident_copy.h"
-#include "chime/kit/resident_program.h"
+#include "chime/kit/resident_memory.h"
 #include "chime/kit/resident_registry.h"
 
 namespace chime::kit {

@@ -4,19 +4,7 @@
 // hosts, and it ends when that shell ends.
 #pragma once
 
-#include <cstdint>
-
-#include "chime/kit/signature_record.h"
-
 namespace chime::kit {
-
-enum class ResidentMemory { kMade, kPresent, kFailed };
-
-// Makes this process the resident copy carrying record: creates its
-// resident memory (a zero-filled code segment image of kSegmentImageSize
-// bytes) and registers it. kPresent when a live copy exists already.
-ResidentMemory MakeResidentMemory(const SignatureRecord& record, std::uint16_t& codeSegment,
-                                  std::uint8_t*& image);
 
 // The resident part's limits. Nothing outside them is kept on DOS; here
 // the resident memory is only the image, so there is nothing to release.
@@ -43,10 +31,5 @@ void RequestUnload();
 
 // The Compaq display flag; a terminal is never one.
 bool CompaqDisplay();
-
-namespace detail {
-const SignatureRecord* OwnSignature();
-bool IsOwnSegment(std::uint16_t segment);
-}  // namespace detail
 
 }  // namespace chime::kit

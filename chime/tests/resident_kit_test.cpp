@@ -13,6 +13,7 @@
 #include "chime/kit/far_memory.h"
 #include "chime/kit/interrupt_vectors.h"
 #include "chime/kit/resident_copy.h"
+#include "chime/kit/resident_memory.h"
 #include "chime/kit/resident_program.h"
 #include "chime/kit/timer_task.h"
 #include "chime/resident_layout.h"

@@ -1,0 +1,208 @@
+// Handles of open files: creating, opening, reading, writing, seeking.
+// Handles are host descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+
+namespace platform {
+
+using namespace detail;
+
+int detail::OpenHostWith(const std::string& hostPath, int flags) {
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+namespace {
+
+int OpenHost(const std::string& hostPath, int flags, DosHandle& handle) {
+  int fd = -1;
+#ifdef O_NOATIME
+  // DOS keeps no time of last access; without one the host spares every
+  // read its check. Only the file's owner may ask, others open as usual.
+  fd = OpenHostWith(hostPath, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = OpenHostWith(hostPath, flags);
+#else
+  fd = OpenHostWith(hostPath, flags);
+#endif
+  if (fd < 0) return DosCodeOf(errno, hostPath);
+  handle = fd;
+  return kDosOk;
+}
+
+int CreateWith(std::string_view name, std::uint8_t attribute, int extra, DosHandle& handle) {
+  std::string host;
+  if (int rc = HostPathFor(name, host, kDosPathNotFound)) return rc;
+  if (attribute & (kDosAttrDirectory | kDosAttrVolume)) return kDosAccessDenied;
+  DosHandle fd = -1;
+  if (int rc = OpenHost(host, O_RDWR | O_CREAT | extra, fd)) return rc;
+  if (attribute & kDosAttrReadOnly) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~0222);
+  }
+  handle = fd;
+  return kDosOk;
+}
+
+// Writes until count bytes are done; a full disk ends it early without an
+// error, so that the caller sees the short write as DOS reported it.
+template <typename WriteSome>
+int WriteAll(std::uint32_t count, std::uint32_t& done, WriteSome writeSome) {
+  while (done < count) {
+    ssize_t n = writeSome();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+int DosCreate(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  return CreateWith(name, attribute, O_TRUNC, handle);
+}
+
+int DosCreateNew(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  return CreateWith(name, attribute, O_EXCL, handle);
+}
+
+int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
+  int flags;
+  switch (access & 0x07) {
+    case kDosReadOnly:
+      flags = O_RDONLY;
+      break;
+    case kDosWriteOnly:
+      flags = O_WRONLY;
+      break;
+    case kDosReadWrite:
+      flags = O_RDWR;
+      break;
+    default:
+      return kDosInvalidAccess;
+  }
+  std::string host;
+  if (int rc = HostPathFor(name, host, kDosFileNotFound)) return rc;
+  DosHandle fd = -1;
+  if (int rc = OpenHost(host, flags, fd)) return rc;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  handle = fd;
+  return kDosOk;
+}
+
+int DosClose(DosHandle handle) {
+  if (handle < 0) return kDosInvalidHandle;
+  // A close interrupted by a signal has still released the descriptor.
+  if (::close(handle) != 0 && errno != EINTR) return DosCodeOf(errno);
+  return kDosOk;
+}
+
+int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
+  done = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+    if (done < count) {
+      // Devices return what they have; only regular files are read on.
+      struct stat st {};
+      if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) break;
+    }
+  }
+  return kDosOk;
+}
+
+int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done) {
+  done = 0;
+  if (count == 0) {
+    off_t pos = ::lseek(handle, 0, SEEK_CUR);
+    if (pos < 0) return errno == ESPIPE ? kDosOk : DosCodeOf(errno);
+    if (::ftruncate(handle, pos) != 0 && errno != EINVAL) return DosCodeOf(errno);
+    return kDosOk;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  return WriteAll(count, done, [&] { return ::write(handle, p + done, count - done); });
+}
+
+int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
+              std::uint32_t& done) {
+  done = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = ::pread(handle, p + done, count - done, static_cast<off_t>(position) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return DosCodeOf(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
+               std::uint32_t& done) {
+  done = 0;
+  if (count == 0) {
+    if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
+      return DosCodeOf(errno);
+    }
+    return kDosOk;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  return WriteAll(count, done, [&] {
+    return ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
+  });
+}
+
+int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
+  std::int64_t base = 0;
+  if (origin == 1 || origin == 2) {
+    off_t b = ::lseek(handle, 0, origin == 1 ? SEEK_CUR : SEEK_END);
+    if (b < 0) return DosCodeOf(errno);
+    base = b;
+  } else if (origin != 0) {
+    return kDosInvalidFunction;
+  }
+  std::int64_t target = base + offset;
+  if (target < 0 || target > 0xFFFFFFFFLL) return kDosInvalidFunction;
+  if (::lseek(handle, static_cast<off_t>(target), SEEK_SET) < 0) return DosCodeOf(errno);
+  position = static_cast<std::uint32_t>(target);
+  return kDosOk;
+}
+
+int DosDuplicate(DosHandle handle, DosHandle& copy) {
+  int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosCodeOf(errno);
+  copy = fd;
+  return kDosOk;
+}
+
+int DosCommit(DosHandle handle) {
+  if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosCodeOf(errno);
+  return kDosOk;
+}
+
+}  // namespace platform
