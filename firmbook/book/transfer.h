@@ -3,12 +3,41 @@
 // which column of those files each field takes.
 #pragma once
 
+#include <string_view>
+
 #include "common/key_codes.h"
 
 namespace book {
 
+constexpr std::string_view kLabelFilePrompt = "Label File Name:         .ACD";
+constexpr std::string_view kExportFilePrompt = "Export File Name:         .ACD";
+constexpr std::string_view kFileExists =
+    "A file exists with this name - Do you want to overwrite it (Y/N) ?";
+constexpr std::string_view kPromptIndividual =
+    "Prompt for individual records to be included (Y/N) ?";
+constexpr std::string_view kIncludeRecord = "Do you want to include this record (Y/N) ?";
+constexpr std::string_view kNoMatchingFound = "No matching records found";
+constexpr std::string_view kRecordsExportedTo = "records exported to";
+constexpr std::string_view kImportFilePrompt = "Import File Name:";
+constexpr std::string_view kFileNotFound = "File not found";
+constexpr std::string_view kRecordsImportedFrom = "records imported from";
+constexpr std::string_view kCountEnd = "- Press any key";
+
 // Main menu Transfer: its pick list until Esc, Left or Right; returns the
 // key that ended it, Esc given back as a blank.
 common::KeyCode TransferMenu();
+
+// Create label file (label) and Export to ASCII file: the records chosen by
+// selection criteria into DataDir + name + ".ACD".
+void WriteAddresses(bool label);
+
+// Import ASCII file: every line of a comma-delimited file stored as a new
+// record; the count of stored records (and of lines that could not be
+// stored) at the end.
+void ImportAddresses();
+
+// Define Import/Export: the field-use definition edited on the entry screen
+// and saved unless left with Esc.
+void DefineFieldUse();
 
 }  // namespace book
