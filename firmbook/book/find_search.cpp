@@ -53,10 +53,14 @@ void SequentialSearch(const Record& criteria, Offering& o) {
   }
 }
 
-// The record's field begins with the criteria's, both upper-cased.
-bool BeginsWith(const Record& r, const Record& criteria, int field) {
-  const std::string want = common::UpperStr(FieldText(Desc(), criteria, field));
-  return common::UpperStr(FieldText(Desc(), r, field)).compare(0, want.size(), want) == 0;
+// The stop test: the record's field begins with the criteria's, both
+// upper-cased, as far as the key holds them. Past that the key order says
+// nothing: a surname that shares the first keyChars characters but not the
+// rest may sort before one that matches.
+bool KeyPartBeginsWith(const Record& r, const Record& criteria, const FindKey& fk) {
+  const std::string want =
+      common::UpperStr(FieldText(Desc(), criteria, fk.field)).substr(0, fk.keyChars);
+  return common::UpperStr(FieldText(Desc(), r, fk.field)).compare(0, want.size(), want) == 0;
 }
 
 void KeySearch(const Record& criteria, const FindKey& fk, Offering& o) {
@@ -93,7 +97,7 @@ void KeySearch(const Record& criteria, const FindKey& fk, Offering& o) {
     if (!isam::DbOk) ShowDbError(isam::DbError);
     if (match.Matches(Book.CurrentRecord)) {
       if (o.Offer(recNo)) return;
-    } else if (!BeginsWith(Book.CurrentRecord, criteria, fk.field)) {
+    } else if (!KeyPartBeginsWith(Book.CurrentRecord, criteria, fk)) {
       return;
     }
   }

@@ -181,49 +181,54 @@ void WriteAddresses(bool label) {
     return;
   }
   common::ShowMessage(kSearchingSequential, false);
-  const std::vector<int> columns = FieldsByColumn(Desc(), label ? FieldUse{} : LoadFieldUse());
+  const WriteResult result = WriteMatching(
+      name, label, criteria,
+      [prompt](const Record& r) {
+        ShowRecord(r);
+        if (prompt != 'Y') return KeyCode{'Y'};
+        const KeyCode answer =
+            common::AskYesNo(kIncludeRecord, kClockRow, Desc().help.includeQuestion);
+        common::ShowMessage(kSearchingSequential, false);
+        return answer;
+      },
+      EscPressed);
+  if (!result.created && !result.escaped) common::ShowError(kNoMatchingFound, true);
+  // A scan cut short by the book must not read as a complete file.
+  if (result.readError != 0) ShowDbError(result.readError);
+  ShowCount(common::IntToStr(result.count) + " " + std::string(kRecordsExportedTo) + " " + name +
+            " " + std::string(kCountEnd));
+}
 
+WriteResult WriteMatching(std::string_view name, bool label, const Record& criteria,
+                          const std::function<KeyCode(const Record&)>& include,
+                          const std::function<bool()>& stop) {
+  const std::vector<int> columns = FieldsByColumn(Desc(), label ? FieldUse{} : LoadFieldUse());
   const CriteriaMatch match(Desc(), criteria);
-  TextFile file(Book.DataDir + name);
-  std::int32_t count = 0;
-  int readError = 0;
-  bool escaped = false;
+  TextFile file(Book.DataDir + std::string(name));
+  WriteResult result;
   Record r{};
   for (std::int32_t recNo = 1; recNo <= isam::DbFileLength(Book.AddressSet) - 1; ++recNo) {
     isam::DbGetRecordRaw(Book.AddressSet, recNo, r.data());
     if (!isam::DbOk) {
-      readError = isam::DbError;
+      result.readError = isam::DbError;
       break;
     }
     if (ReservedOf(r) == 0 && !IsEmptyRecord(Desc(), r) && match.Matches(r)) {
-      ShowRecord(r);
-      bool include = true;
-      if (prompt == 'Y') {
-        const KeyCode answer =
-            common::AskYesNo(kIncludeRecord, kClockRow, Desc().help.includeQuestion);
-        include = answer == 'Y';
-        if (answer == common::kKeyEsc && Desc().includeEscEndsScan) escaped = true;
-        common::ShowMessage(kSearchingSequential, false);
-      }
-      if (include) {
-        ++count;
+      const KeyCode answer = include(r);
+      if (answer == 'Y') {
+        ++result.count;
         file.Write(label ? LabelLine(Desc(), r) : ExportLine(Desc(), columns, r));
       }
+      if (answer == common::kKeyEsc && Desc().includeEscEndsScan) result.escaped = true;
     }
-    if (escaped || EscPressed()) {
-      escaped = true;
+    if (result.escaped || (stop && stop())) {
+      result.escaped = true;
       break;
     }
   }
-  if (file.Created()) {
-    file.Close();
-  } else if (!escaped) {
-    common::ShowError(kNoMatchingFound, true);
-  }
-  // A scan cut short by the book must not read as a complete file.
-  if (readError != 0) ShowDbError(readError);
-  ShowCount(common::IntToStr(count) + " " + std::string(kRecordsExportedTo) + " " + name + " " +
-            std::string(kCountEnd));
+  result.created = file.Created();
+  file.Close();
+  return result;
 }
 
 void ImportAddresses() {

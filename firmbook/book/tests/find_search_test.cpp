@@ -26,6 +26,7 @@ class FindSearchTest : public BookTest {
     Put(Contact({{kFirst, "Zack"}, {kSurname, "Featherstonehaugh"}, {kCompany, "Dune"}}));
     Put(Contact({{kSurname, "Featherstonehaugh"}, {kCompany, "Dune"}}));
     Put(Contact({{kFirst, "Anna"}, {kSurname, "Featherstonehaugh"}, {kCompany, "Dune"}}));
+    Put(Contact({{kFirst, "Al"}, {kSurname, "Featherstonbury"}, {kCompany, "Dune"}}));
   }
 
   static std::string Who(const Record& r) {
@@ -62,7 +63,8 @@ TEST_F(FindSearchTest, OffersTheMatchesOfEachSearchInItsOrder) {
        "",
        {"Anna Smith", "Anna Featherstonehaugh"},
        "Anna Featherstonehaugh"},
-      {"a surname longer than key 2 holds finds every one of that surname",
+      {"a surname longer than key 2 holds finds every one of that surname, past another "
+       "sharing its first 10 letters",
        {{kSurname, "Featherstonehaugh"}},
        true,
        "",
