@@ -8,7 +8,8 @@
 //   path of qbxsetup import (parser and StoreNewRecord);
 // - on the large book: an export of every record and a sequential Find
 //   (criteria in a non-key field, matching nothing) against a plain engine
-//   scan of the data file, and the key search of Find for one name.
+//   scan of the data file with the same read (the export reads without a
+//   lock, Find with the read lock), and the key search of Find for one name.
 //
 //   book_bench [small] [large]      (default 10000 100000)
 //
@@ -222,14 +223,20 @@ int main(int argc, char** argv) {
   // The large book, open: reads.
   book::Record r{};
   std::int64_t live = 0;
-  const double scan = Timed([&] {
-    live = 0;
-    for (std::int32_t n = 1; n < isam::DbFileLength(book::Book.AddressSet); ++n) {
-      isam::DbGetRecordRaw(book::Book.AddressSet, n, r.data());
-      if (isam::DbOk && book::ReservedOf(r) == 0) ++live;
-    }
-  });
-  if (live != large) Die("scan");
+  // The plain scans with the read of each: the export reads without a
+  // lock, Find with the station's read lock as the book tells it to.
+  const auto scanWith = [&](void (*read)(isam::FileSet*, std::int32_t, void*)) {
+    return Timed([&] {
+      live = 0;
+      for (std::int32_t n = 1; n < isam::DbFileLength(book::Book.AddressSet); ++n) {
+        read(book::Book.AddressSet, n, r.data());
+        if (isam::DbOk && book::ReservedOf(r) == 0) ++live;
+      }
+      if (live != large) Die("scan");
+    });
+  };
+  const double scan = scanWith(isam::DbGetRecordRaw);
+  const double lockedScan = scanWith(isam::DbGetRecord);
   const double exportTime = Timed([&] {
     const book::WriteResult w = book::WriteMatching(
         "BENCH.ACD", false, book::ClearedRecord(),
@@ -258,14 +265,15 @@ int main(int argc, char** argv) {
     if (!s.shown) Die("key find");
   }
   CloseBook();
-  std::printf("reads    %6d: scan %.1f ms, export %.1f ms, sequential find %.1f ms\n", large,
-              scan * 1e3, exportTime * 1e3, findTime * 1e3);
+  std::printf("reads    %6d: scan %.1f ms, export %.1f ms; locked scan %.1f ms, sequential find "
+              "%.1f ms\n",
+              large, scan * 1e3, exportTime * 1e3, lockedScan * 1e3, findTime * 1e3);
   fs::remove_all(root);
 
   std::printf("import per-line %d/%d=%.2f import/engine=%.2f export/scan=%.2f find/scan=%.2f "
               "keyfind-us=%.0f\n",
               large, small, importL / importS, importL / bareL, exportTime / scan,
-              findTime / scan, Median(keyFinds) * 1e6);
+              findTime / lockedScan, Median(keyFinds) * 1e6);
   std::printf("store per-record %d/%d=%.2f book/engine=%.2f\n", large, small, bookL / bookS,
               bookL / bareL);
   return 0;
