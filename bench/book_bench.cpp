@@ -55,6 +55,7 @@ class NoConsole : public platform::Console {
  public:
   void Present() override {}
   bool KeyWaiting() override { return false; }
+  bool WaitForKey(unsigned) override { return false; }
   std::uint8_t ReadRawKey() override { return 27; }
   platform::LocalTime Now() override { return platform::HostNow(); }
   void Delay(unsigned) override {}

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/safe_file.h"
 #include "firmbook/book/state.h"
-#include "firmbook/book/whole_file.h"
 #include "platform/dos_file.h"
 
 namespace book {
@@ -58,9 +58,8 @@ void SaveFieldUse(const FieldUse& use) {
   FieldUse stored = use;
   SetReserved(stored, 0);
   SetLinkSlot(stored, 0);
-  WriteWholeFile(Book.DataDir + std::string(Desc().fieldUseFile),
-                 std::string_view(reinterpret_cast<const char*>(stored.data()),
-                                  static_cast<std::size_t>(Desc().recordLength)));
+  common::WriteWholeFile(Book.DataDir + std::string(Desc().fieldUseFile), stored.data(),
+                         static_cast<std::uint32_t>(Desc().recordLength));
 }
 
 }  // namespace book

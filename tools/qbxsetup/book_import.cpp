@@ -7,6 +7,7 @@
 
 #include "common/error_log.h"
 #include "common/settings.h"
+#include "common/user_number.h"
 #include "firmbook/book/config.h"
 #include "firmbook/book/field_use.h"
 #include "firmbook/book/import_file.h"
@@ -15,7 +16,6 @@
 #include "firmbook/book/state.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
-#include "platform/environment.h"
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/books.h"
 #include "tools/qbxsetup/import_console.h"
@@ -34,17 +34,6 @@ std::string DosOf(const std::string& hostPath) {
   return platform::DosNameOf(fs::absolute(hostPath).lexically_normal().string());
 }
 
-// QBXUSERNO as the programs read it (for %UserDir% in the phone path).
-std::uint8_t UserNumber() {
-  const auto value = platform::EnvironmentValue("QBXUSERNO");
-  unsigned n = 0;
-  if (!value) return 0;
-  for (char c : *value) {
-    if (c < '0' || c > '9') return 0;
-    n = (n * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
-  }
-  return static_cast<std::uint8_t>(n);
-}
 
 std::string Counts(const book::ImportCounts& c) {
   return std::to_string(c.stored) + " stored, " + std::to_string(c.skipped) + " skipped, " +
@@ -94,7 +83,7 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
     ResetBookState(*desc);
     isam::DbStartup();
     common::ProgramName = desc->programName;
-    Book.UserNumber = UserNumber();
+    Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
     Book.StartDir = platform::DosCurrentDirectory();
     SettleDataDir({"/D" + bookDos});
     LoadConfig();

@@ -23,6 +23,7 @@ class ImportConsole : public platform::Console {
 
   void Present() override {}
   bool KeyWaiting() override { return true; }
+  bool WaitForKey(unsigned) override { return true; }
   std::uint8_t ReadRawKey() override;
   platform::LocalTime Now() override { return platform::HostNow(); }
   void Delay(unsigned ms) override;

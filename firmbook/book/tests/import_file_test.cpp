@@ -155,7 +155,8 @@ TEST_F(ImportFileTest, SavedFieldUseReplacesTheFileWhole) {
   ASSERT_EQ(bytes.size(), 524u);
   EXPECT_EQ(bytes.substr(0, 8), std::string(8, '\0'));
   EXPECT_EQ(bytes.substr(8, 2), "\x01" "2");
-  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "CFldUse.$$$"));
+  for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
+    EXPECT_NE(e.path().extension(), ".$$$") << e.path();
 }
 
 }  // namespace
