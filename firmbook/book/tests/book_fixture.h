@@ -1,5 +1,5 @@
-// The fixture of the library's in-process tests: the screen fixture on a
-// console that keeps every 3-second message, a scratch directory made
+// The fixture of the library's pieces tested in-process: the screen fixture
+// on FIRMBOOK's recording console, a scratch directory made
 // current that is also the book's data directory, and FIRMBOOK's address
 // file set created and open there (single-user kind, phone link off).
 // Records are put in with bare engine calls, so that what a test sees
@@ -20,20 +20,13 @@
 #include "firmbook/book/record.h"
 #include "firmbook/book/state.h"
 #include "firmbook/firmbook_book.h"
+#include "firmbook/tests/book_fixture.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 
 namespace book::testing {
 
-// Keeps the message line at every 3-second pause.
-class RecordingConsole : public platform::MemoryConsole {
- public:
-  void Delay(unsigned ms) override {
-    if (ms == 3000) messages.push_back(common::TrimRight(RowText(25)));
-    MemoryConsole::Delay(ms);
-  }
-  std::vector<std::string> messages;
-};
+using firmbook::testing::RecordingConsole;
 
 // A record of FIRMBOOK from (field, text) pairs.
 inline Record Contact(std::initializer_list<std::pair<int, std::string_view>> fields) {
