@@ -109,7 +109,8 @@ void SettleControlFile(FileSet& fs, bool existed) {
 
 // The lock-layer open once the control file exists: control file opened
 // and its open lock taken, the set claimed, the plain open, the lock state.
-void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, bool existed) {
+void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, bool existed,
+                      std::int32_t recordLength) {
   LockProvider& locks = ActiveLocks();
   FileOpen(control, NetworkActive);
   if (!DbOk) return SetError(kErrControlBusy);
@@ -136,14 +137,18 @@ void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, 
   InitFileRec(data, ForceExtension(parts.data, "DAT"));
   const bool dataThere = FileExists(data);
   if (!DbOk) return giveUp(Busy(DbError));
-  if (!dataThere) return giveUp(kErrFileNotFound);
+  if (!dataThere) {
+    const bool rebuilding = RebuildUnfinished(parts.data);
+    if (!DbOk) return giveUp(Busy(DbError));
+    return giveUp(rebuilding ? kErrSetNotUsable : kErrFileNotFound);
+  }
   if (platform::FreeMemory() < kLockStateBytes) return giveUp(kErrLockStateMemory);
 
   // The plain open's first check, made here because it opens a fresh
   // variable.
   if (IsOpen(fs)) return giveUp(kErrSetAlreadyOpen);
   FileSet* opened = nullptr;
-  OpenFileSetRaw(opened, parts.data, parts.index, NetworkActive);
+  OpenFileSetRaw(opened, parts.data, parts.index, NetworkActive, recordLength);
   if (!DbOk) return giveUp(Busy(DbError));
   if (!platform::TakeMemory(kLockStateBytes)) {
     CloseFileSetRaw(opened);
@@ -184,10 +189,10 @@ void DbCreateFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLen
     ResetResult();
     return SetError(kErrCreateReopen);
   }
-  DbOpenFileSet(fs, name);
+  DbOpenFileSet(fs, name, recordLength);
 }
 
-void DbOpenFileSet(FileSet*& fs, std::string_view name) {
+void DbOpenFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLength) {
   ResetResult();
   const SetNameParts parts = SplitSetName(name);
   FileRec control;
@@ -195,7 +200,7 @@ void DbOpenFileSet(FileSet*& fs, std::string_view name) {
   const bool existed = FileExists(control);
   if (!DbOk) return SetError(Busy(DbError));
   const bool createdHere = !existed && CreateControlFile(control);
-  if (DbOk) OpenUnderControl(fs, parts, control, !createdHere);
+  if (DbOk) OpenUnderControl(fs, parts, control, !createdHere, recordLength);
   if (!DbOk && createdHere) {
     const int error = DbError;
     platform::DosErase(control.name);

@@ -55,7 +55,7 @@ class Deleter {
       return false;
     }
     if (!DepthOk(depth)) return false;
-    PageBuffer* b = Fetch(page);
+    PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
     const bool found = Bisect(b->image, key_, recNo_, d_.allowDuplicates, r, m);
@@ -80,13 +80,9 @@ class Deleter {
   // inner page, keeping that slot's child.
   bool TakeLast(std::int32_t cur, std::int32_t inner, int m, int depth) {
     if (!DepthOk(depth)) return false;
-    PageBuffer* c = Fetch(cur);
+    PageBuffer* c = FetchTreePage(fs_, keyNo_, cur);
     if (!c) return false;
     const int count = c->image.count;
-    if (count == 0) {
-      Fail(kErrDamaged);
-      return false;
-    }
     const std::int32_t last = c->image.at(count).child;
     if (last != 0) {
       if (!TakeLast(last, inner, m, depth + 1)) return false;

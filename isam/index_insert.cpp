@@ -66,7 +66,7 @@ class Inserter {
       Fail(kErrDamaged);
       return false;
     }
-    PageBuffer* b = Fetch(page);
+    PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
     if (Bisect(b->image, KeyOf(u_), u_.recNo, d_.allowDuplicates, r, m)) {

@@ -295,9 +295,11 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
   if (!v) return nullptr;
   std::int32_t n = AllocSlot(*fs, keyNo);
   if (!DbOk) return nullptr;
-  if (PageBuffer* stale = Lookup(fs, keyNo, n)) {
-    Release(stale);
-    Scatter();
+  // A free page is in no buffer; one that is held belongs to the tree too,
+  // and its buffer may be in use by the caller.
+  if (Lookup(fs, keyNo, n)) {
+    Fail(kErrDamaged);
+    return nullptr;
   }
   Release(v);
   TakeVictim(v, fs, keyNo, n);
