@@ -64,6 +64,19 @@ void WriteHeader(FileSet& fs, int i, std::uint8_t dirty = 0);
 // once, before the change itself reaches the disk.
 void MarkChanged(FileSet& fs);
 
+// Marks the set unfinished while one change runs, so that an end of the
+// program in its middle, whose exit procedures close the set, leaves the
+// dirty byte 1. Whole() says the change left the set whole again.
+class ChangeUnderWay {
+ public:
+  explicit ChangeUnderWay(FileSet& fs) : fs_(fs), before_(fs.unfinished) { fs.unfinished = true; }
+  void Whole() { fs_.unfinished = before_; }
+
+ private:
+  FileSet& fs_;
+  bool before_;
+};
+
 // A slot (page) number for structure i: the most recently freed one, or a
 // new one past the highest, for which the index file first grows by a row.
 // 0 on failure (nothing changed). A free chain that leads outside

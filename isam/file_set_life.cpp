@@ -227,6 +227,7 @@ void DbFlushAll() {
   for (OpenNode* n = OpenListHead(); n != nullptr; n = n->next) {
     FileSet& fs = *n->set;
     if (!fs.changed || (fs.shared && NetworkActive)) continue;
+    if (fs.unfinished) return Fail(kErrSetNotUsable);
     FlushSetPages(&fs, false);
     if (DbOk && fs.keyCount > 0) FileFlush(fs.indexFile, fs.shared);
     if (DbOk) WriteHeader(fs, 0, 0);

@@ -50,7 +50,8 @@ void DbCloseFileSet(FileSet*& fs);
 // Brings every changed set that is not shared on a running network to a
 // consistent state on disk (pages, index headers, data header with dirty
 // byte 0, committed), so that the next change writes the dirty byte 1
-// again. The first failure ends the walk.
+// again. The first failure ends the walk; a set in which a change stopped
+// half way is not consistent and fails it with 10010.
 void DbFlushAll();
 
 // Closes every open set (the exit procedure); the first error is reported.

@@ -253,6 +253,7 @@ void CloseFileSetRaw(FileSet*& fs) {
     ResetResult();
   };
   step();  // an existence check that failed otherwise
+  if (fs->unfinished) ok = false;
   OpenListRemove(fs);
   const bool sharedOnNetwork = fs->shared && NetworkActive;
   if (sharedOnNetwork) {

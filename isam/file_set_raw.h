@@ -46,7 +46,8 @@ bool RebuildUnfinished(std::string_view dataName);
 // when every step succeeded and frees the set; fs := nullptr. Not open
 // 10080; drive not ready before anything was done 10110 (the set stays
 // open); a failed step 10160, the close still completing and the dirty byte
-// left at 1.
+// left at 1. So is a set in which a change stopped half way (its failure, or
+// an end of the program while it ran, as the exit procedures close it).
 void CloseFileSetRaw(FileSet*& fs);
 
 // Erases N.DAT, N.IX and N.DIA, ignoring every failure.

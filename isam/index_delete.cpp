@@ -195,11 +195,14 @@ void DeleteKey(FileSet* fs, int keyNo, std::int32_t recNo, std::string_view key)
   MarkChanged(*fs);
   if (!DbOk) return;
   d.positionValid = false;
+  ChangeUnderWay change(*fs);
   Deleter del(*fs, keyNo, recNo, key);
   if (!del.Run()) {
-    Fail(kErrDeleteKeyNotFound);  // keeps a file error recorded before
+    if (DbError == 0) change.Whole();  // an entry that is not there changes nothing
+    Fail(kErrDeleteKeyNotFound);       // keeps a file error recorded before
     return;
   }
+  change.Whole();
   d.entryCount -= 1;
   d.headerChanged = true;
 }

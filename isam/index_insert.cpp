@@ -193,11 +193,14 @@ void AddKey(FileSet* fs, int keyNo, std::int32_t recNo, std::string_view key) {
   MarkChanged(*fs);
   if (!DbOk) return;
   d.positionValid = false;
+  ChangeUnderWay change(*fs);
   Inserter ins(*fs, keyNo, recNo, key);
   if (!ins.Run()) {
-    Fail(kErrKeyExists);  // keeps a file error recorded before
+    if (DbError == 0) change.Whole();  // an entry that exists changes nothing
+    Fail(kErrKeyExists);               // keeps a file error recorded before
     return;
   }
+  change.Whole();
   d.entryCount += 1;
   d.headerChanged = true;
 }

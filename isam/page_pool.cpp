@@ -325,7 +325,11 @@ void WritePage(PageBuffer* b) {
   const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
   FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
               std::uint32_t(CompactBytes(count, keyLength)), scratch);
-  if (DbOk) counters.writes += 1;
+  if (DbOk) {
+    counters.writes += 1;
+  } else {
+    fs.unfinished = true;  // the page's change is lost with its dirty mark
+  }
 }
 
 void FlushSetPages(FileSet* fs, bool release) {

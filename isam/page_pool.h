@@ -59,7 +59,8 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo);
 // Returns the buffer's page to its index's free chain and frees the buffer.
 void FreePage(PageBuffer* b);
 void MarkPageDirty(PageBuffer* b);
-// Writes the image in its compact form; clears dirty first.
+// Writes the image in its compact form; clears dirty first. A failed write
+// loses the page's change: its set becomes unfinished.
 void WritePage(PageBuffer* b);
 // Writes every dirty buffer of fs and then each changed index header
 // (setting headerWritten); with release the buffers are also freed.
