@@ -23,14 +23,18 @@ namespace isam {
 
 namespace {
 
-// QBX_NETKIND holds the network kind; without it (or with something that is
-// no number) the engine runs single user.
+// Several programs share the phone book at once on this platform, so the
+// shared kind is the default; QBX_NETKIND names another (0 single user).
+// Something that is no number leaves the default; a number of a kind that
+// is not offered is kept, and the network start refuses it (10310).
+constexpr int kDefaultNetworkKind = 2;
+
 int NetworkKindFromEnvironment() {
   std::optional<std::string> value = platform::EnvironmentValue("QBX_NETKIND");
-  if (!value) return 0;
+  if (!value) return kDefaultNetworkKind;
   int kind = 0;
   auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), kind);
-  if (ec != std::errc() || end != value->data() + value->size()) return 0;
+  if (ec != std::errc() || end != value->data() + value->size()) return kDefaultNetworkKind;
   return kind;
 }
 

@@ -13,9 +13,10 @@
 namespace isam {
 
 // Runs once at program start: no set open, station -1, the single-user
-// lock provider, no network active; the network-kind setting from the
-// environment variable QBX_NETKIND (2 selects the shared kind). Chains
-// DbCloseAll into the program's exit procedures.
+// lock provider, no network active; the network-kind setting 2 (shared),
+// unless the environment variable QBX_NETKIND names another kind (0 single
+// user; a value that is no number leaves 2). Chains DbCloseAll into the
+// program's exit procedures.
 void DbStartup();
 
 // Creates the set name ("DATA" or "DATA;INDEX") with record length
