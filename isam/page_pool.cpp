@@ -347,9 +347,10 @@ void FlushSetPages(FileSet* fs, bool release) {
   for (int i = 1; i <= fs->keyCount; ++i) {
     FileDesc& d = fs->desc[i];
     if (!d.headerChanged) continue;
+    WriteHeader(*fs, i);
+    if (!DbOk) return;  // the header stays changed, for the next flush to write
     d.headerChanged = false;
     d.headerWritten = true;
-    WriteHeader(*fs, i);
   }
 }
 

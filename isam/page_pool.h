@@ -63,7 +63,8 @@ void MarkPageDirty(PageBuffer* b);
 // loses the page's change: its set becomes unfinished.
 void WritePage(PageBuffer* b);
 // Writes every dirty buffer of fs and then each changed index header
-// (setting headerWritten); with release the buffers are also freed.
+// (setting headerWritten); with release the buffers are also freed. A
+// header whose write fails stays changed.
 void FlushSetPages(FileSet* fs, bool release);
 // Frees the buffers of fs (of one index) without writing them.
 void DiscardSetPages(FileSet* fs);

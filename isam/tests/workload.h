@@ -104,6 +104,23 @@ inline void ExpectIndexesComplete(FileSet* fs) {
   }
 }
 
+// The content after a change that may or may not have gone in: every
+// record as committed, except those the change touched, which are each as
+// they were or as they were to become.
+inline void ExpectCommittedKept(const Content& found, const Content& committed,
+                                const Content& withPending,
+                                const std::set<std::uint32_t>& touched) {
+  for (auto [id, version] : found) {
+    const bool wasThere = committed.count(id) && committed.at(id) == version;
+    const bool wasToBe = withPending.count(id) && withPending.at(id) == version;
+    EXPECT_TRUE(wasThere || wasToBe) << "id " << id << " version " << version;
+  }
+  for (auto [id, version] : committed) {
+    if (touched.count(id)) continue;
+    EXPECT_EQ(found.count(id) ? found.at(id) : ~0u, version) << "id " << id;
+  }
+}
+
 inline void RebuildWorkSet(const std::string& name) {
   RebuildFileSet(name, kWorkRecordLength, 2, kWorkKeys,
                  [](const void* r, int k) { return WorkKeyOf(r, k); });
