@@ -21,14 +21,9 @@ class CorruptionTest : public LockTest {
     LockTest::SetUp();
     FileSet* fs = CreateSet("COR", kWorkRecordLength, {{12, 0}, {8, 1}});
     ASSERT_NE(fs, nullptr);
+    AddWorkRecords(fs, kRecords, 7);
+    ASSERT_DB_OK();
     DbLockAll();
-    for (std::uint32_t id = 1; id <= kRecords; ++id) {
-      const auto rec = WorkRecord(id, id % 7);
-      std::int32_t n = 0;
-      DbAddRecord(fs, n, rec.data());
-      DbAddKey(fs, 1, n, WorkKey(id, id % 7, 1));
-      DbAddKey(fs, 2, n, WorkKey(id, id % 7, 2));
-    }
     for (std::int32_t n = 10; n <= 40; n += 3) {  // free slots and pages too
       std::vector<std::uint8_t> rec(kWorkRecordLength);
       DbGetRecord(fs, n, rec.data());

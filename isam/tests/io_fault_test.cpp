@@ -33,9 +33,7 @@ class IoFaultTest : public LockTest, public ::testing::WithParamInterface<int> {
     if (GetParam() == 2) StartShared();
     FileSet* fs = CreateSet("IOF", kWorkRecordLength, {{12, 0}, {8, 1}});
     ASSERT_NE(fs, nullptr);
-    DbLockAll();
-    for (std::uint32_t id = 1; id <= kBaseRecords; ++id) Add(fs, id, 0);
-    DbUnlockAll();
+    AddWorkRecords(fs, kBaseRecords, 1);
     ASSERT_DB_OK();
     base_ = ReadContent(fs, &baseWhere_);
     DbCloseFileSet(fs);
@@ -46,14 +44,6 @@ class IoFaultTest : public LockTest, public ::testing::WithParamInterface<int> {
   void TearDown() override {
     platform::FailFileOperation(0);
     LockTest::TearDown();
-  }
-
-  static void Add(FileSet* fs, std::uint32_t id, std::uint32_t version) {
-    const auto rec = WorkRecord(id, version);
-    std::int32_t n = 0;
-    DbAddRecord(fs, n, rec.data());
-    if (DbOk) DbAddKey(fs, 1, n, WorkKey(id, version, 1));
-    if (DbOk) DbAddKey(fs, 2, n, WorkKey(id, version, 2));
   }
 
   // Seven transactions of one to four changes; each record at most once in

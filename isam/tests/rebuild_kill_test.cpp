@@ -39,15 +39,7 @@ class RebuildKillTest : public LockTest {
     LockTest::SetUp();
     FileSet* fs = CreateSet("RBK", kWorkRecordLength, {{12, 0}, {8, 1}});
     ASSERT_NE(fs, nullptr);
-    DbLockAll();
-    for (std::uint32_t id = 1; id <= kRecords; ++id) {
-      const auto rec = WorkRecord(id, id % 11);
-      std::int32_t n = 0;
-      DbAddRecord(fs, n, rec.data());
-      DbAddKey(fs, 1, n, WorkKey(id, id % 11, 1));
-      DbAddKey(fs, 2, n, WorkKey(id, id % 11, 2));
-    }
-    DbUnlockAll();
+    AddWorkRecords(fs, kRecords, 11);
     ASSERT_DB_OK();
     content_ = ReadContent(fs);
     DbCloseFileSet(fs);

@@ -60,6 +60,23 @@ inline std::string WorkKeyOf(const void* record, int keyNo) {
   return WorkKey(IdOf(record), VersionOf(record), keyNo);
 }
 
+// Adds the records of ids 1..count, each of version id % versions, with
+// both keys, in one write lock.
+inline void AddWorkRecords(FileSet* fs, std::uint32_t count, std::uint32_t versions) {
+  DbLockAll();
+  for (std::uint32_t id = 1; id <= count && DbOk; ++id) {
+    const auto rec = WorkRecord(id, id % versions);
+    std::int32_t n = 0;
+    DbAddRecord(fs, n, rec.data());
+    if (DbOk) DbAddKey(fs, 1, n, WorkKey(id, id % versions, 1));
+    if (DbOk) DbAddKey(fs, 2, n, WorkKey(id, id % versions, 2));
+  }
+  const bool added = DbOk;
+  const int error = DbError;
+  DbUnlockAll();
+  if (!added) SetError(error);
+}
+
 // id -> version of every live record.
 using Content = std::map<std::uint32_t, std::uint32_t>;
 
