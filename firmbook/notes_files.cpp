@@ -56,15 +56,6 @@ std::string NotesPath(std::string_view name) {
   return Book.DataDir + std::string(name) + std::string(kNotesType);
 }
 
-// A network volume name before the first colon (more than a drive letter)
-// gives way to the drive of StartDir.
-std::string ApplyVolumeRule(std::string name) {
-  const std::size_t colon = name.find(':');
-  if (colon == std::string::npos || colon < 2) return name;
-  const char drive = Book.StartDir.empty() ? platform::DosCurrentDrive() : Book.StartDir[0];
-  return std::string(1, drive) + name.substr(colon);
-}
-
 // The slot's name, making one when allowed; reported is set when the link
 // file could not be used (the user has been told).
 std::string SlotName(const book::Record& r, bool mayCreate, bool& reported) {
@@ -155,6 +146,13 @@ void RunEditor(const std::string& program, const std::string& shownName,
 }
 
 }  // namespace
+
+std::string ApplyVolumeRule(std::string name) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos || colon < 2) return name;
+  const char drive = Book.StartDir.empty() ? platform::DosCurrentDrive() : Book.StartDir[0];
+  return std::string(1, drive) + name.substr(colon);
+}
 
 std::string MakeNotesName(std::string_view company,
                           const std::function<bool(std::string_view)>& taken) {

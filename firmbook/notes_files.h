@@ -24,6 +24,10 @@ constexpr std::string_view kDefaultEditorName = "JOT.EXE";
 // A network volume name before the colon is replaced by StartDir's drive.
 std::string NotesFileName(const book::Record& r, bool mayCreate);
 
+// A network volume name before the first colon of a file name (more than a
+// drive letter) gives way to the drive of StartDir.
+std::string ApplyVolumeRule(std::string name);
+
 // The name a record of company would get when existing names are taken:
 // letters and digits, the first 8, upper-cased, then 1, 12, 123, ... (cut
 // to stay within 8) until taken says no.
