@@ -27,22 +27,6 @@ constexpr auto kLockPause = std::chrono::milliseconds(5);
 constexpr std::int32_t kScanChunk = 512;
 constexpr int kDosWriteFault = 29;
 
-// The first slot of the file this station has not seen taken.
-struct ScanHint {
-  std::string file;
-  std::int32_t next = 0;
-};
-ScanHint hint;
-
-std::int32_t HintFor(const std::string& file) {
-  if (hint.file != file) hint = {file, 0};
-  return hint.next;
-}
-
-void SetHint(const std::string& file, std::int32_t next) {
-  hint = {file, next};
-}
-
 bool LockFile(platform::DosHandle h, int& code) {
   for (int i = 0; i < kLockTries; ++i) {
     if (i > 0) std::this_thread::sleep_for(kLockPause);
@@ -69,6 +53,7 @@ bool IsFree(const std::uint8_t* slot) {
 
 // The first free slot from `from` on, or the slot count when none is free.
 std::int32_t FindFree(platform::DosHandle h, std::int32_t from, std::int32_t count) {
+  if (from >= count) return count;
   std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kScanChunk) * kSlotSize);
   for (std::int32_t n = from; n < count; n += kScanChunk) {
     const std::int32_t slots = std::min(kScanChunk, count - n);
@@ -99,17 +84,24 @@ bool IsSlotName(std::string_view name) {
 
 bool WithLinkFile(bool create, const std::function<void(int handle)>& work) {
   const std::string name = LinkFileName();
-  platform::DosHandle h = -1;
-  int code = OpenLinkFile(name, create, h);
-  if (code == platform::kDosOk && !LockFile(h, code)) {
-    platform::DosClose(h);
-    if (code == platform::kDosOk) code = platform::kDosLockViolation;
-  } else if (code == platform::kDosOk) {
-    work(h);
-    platform::DosUnlockRegion(h, kLockOffset, kLockLength);
-    platform::DosClose(h);
+  LinkFileState& file = Book.LinkFile;
+  int code = platform::kDosOk;
+  if (file.handle < 0 || file.name != name) {
+    // Opening a DOS name costs more than the whole claim; the file stays
+    // open for the run.
+    platform::DosHandle h = -1;
+    code = OpenLinkFile(name, create, h);
+    if (code == platform::kDosOk) {
+      if (file.handle >= 0) platform::DosClose(file.handle);
+      file = {name, h, 0};
+    }
+  }
+  if (code == platform::kDosOk && LockFile(file.handle, code)) {
+    work(file.handle);
+    platform::DosUnlockRegion(file.handle, kLockOffset, kLockLength);
     return true;
   }
+  if (code == platform::kDosOk) code = platform::kDosLockViolation;
   common::ReportDosError(name, code, true);
   return false;
 }
@@ -147,29 +139,28 @@ bool WriteSlot(int handle, std::int32_t n, std::string_view text) {
 }
 
 std::int32_t ClaimLinkSlot() {
-  const std::string file = LinkFileName();
   std::int32_t claimed = -1;
   const bool opened = WithLinkFile(true, [&](int h) {
     const std::int32_t count = SlotCount(h);
-    const std::int32_t slot = FindFree(h, std::min(HintFor(file), count), count);
+    std::int32_t& scanFrom = Book.LinkFile.scanFrom;
+    const std::int32_t slot = FindFree(h, std::min(scanFrom, count), count);
     if (!WriteSlot(h, slot, kClaimedMark)) return;
     claimed = slot;
-    SetHint(file, slot + 1);
+    scanFrom = slot + 1;
   });
   // Reported once the lock is given back, so that no station waits on the
   // key.
   if (opened && claimed < 0) {
     int code = kDosWriteFault;
-    common::ReportDosError(file, code, true);
+    common::ReportDosError(LinkFileName(), code, true);
   }
   return claimed;
 }
 
 void FreeLinkSlot(std::int32_t slot) {
-  const std::string file = LinkFileName();
   WithLinkFile(false, [&](int h) {
     if (slot < 0 || slot >= SlotCount(h) || !WriteSlot(h, slot, kFreeMark)) return;
-    if (slot < HintFor(file)) SetHint(file, slot);
+    Book.LinkFile.scanFrom = std::min(Book.LinkFile.scanFrom, slot);
   });
 }
 

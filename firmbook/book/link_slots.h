@@ -6,11 +6,12 @@
 // the same slot.
 //
 // A claim does not read the file from the start each time: the station
-// remembers the first slot it has not seen taken and scans from there. The
-// slot found is read again under the lock before it is taken, so the hint
-// only decides where the search starts, never which slot two stations get.
-// Slots this station frees move the hint back; slots another station frees
-// behind it are taken by that station's next claims.
+// remembers the first slot it has not seen taken (Book.LinkFile) and scans
+// from there, under the lock, so the hint only decides where the search
+// starts, never that two stations get one slot. Slots this station frees
+// move the hint back; slots another station frees behind it are taken by
+// that station's next claims, and by every station after its next start.
+// The file stays open from its first use to the end of the run.
 #pragma once
 
 #include <cstdint>
