@@ -80,6 +80,12 @@ int DosCommit(DosHandle handle);
 int DosErase(std::string_view name);
 // Never replaces an existing file (5); 17 between drives.
 int DosRename(std::string_view from, std::string_view to);
+// Puts file from in the place of file to in one step, so that a reader
+// finds the old file or the new one whole, never a part: an existing to is
+// replaced and its permissions pass to the new file; a read-only to is
+// refused (5) as a create over it is. The change of the directory is
+// committed to the disk. 17 between drives.
+int DosReplace(std::string_view from, std::string_view to);
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute);
 int DosSetAttributes(std::string_view name, std::uint8_t attribute);
 int DosMakeDir(std::string_view name);
@@ -131,6 +137,14 @@ std::string DosNameOf(std::string_view hostPath);
 
 // The DOS code for a host errno (ENOENT as 2, file not found).
 int DosErrorOf(int hostErrno);
+
+// Test hook, off until armed: the n-th file operation from now on (create,
+// open, close, read, write, truncate, seek, duplicate, commit, erase,
+// rename, lock, unlock) fails once with dosCode and does nothing else (a
+// close still releases the handle, as the host's does); n = 0 disarms it.
+// Returns the operations counted since the last arming, so that a test can
+// tell whether the failure was reached.
+std::uint64_t FailFileOperation(std::uint64_t n, int dosCode = kDosGeneralFailure);
 
 // "Free memory": what a program may spend, 16 MiB unless QBX_MEMORY_KB says
 // otherwise; blocks the programs allocate through TakeMemory count against it.

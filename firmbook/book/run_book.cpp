@@ -13,6 +13,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
+#include "common/user_number.h"
 #include "firmbook/book/config.h"
 #include "firmbook/book/entry_screen.h"
 #include "firmbook/book/find.h"
@@ -24,7 +25,6 @@
 #include "firmbook/book/transfer.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
-#include "platform/environment.h"
 #include "platform/exit_chain.h"
 
 namespace book {
@@ -57,18 +57,6 @@ isam::KeyTable PhoneKeys() {
   return keys;
 }
 
-// QBXUSERNO as a decimal number, its low 8 bits; 0 when absent or not one.
-std::uint8_t UserNumberFromEnvironment() {
-  const auto value = platform::EnvironmentValue("QBXUSERNO");
-  if (!value || value->empty()) return 0;
-  unsigned n = 0;
-  for (char c : *value) {
-    if (c < '0' || c > '9') return 0;
-    n = (n * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
-  }
-  return static_cast<std::uint8_t>(n);
-}
-
 // A parameter other than the "/D" directory that holds word.
 bool HasParameter(const std::vector<std::string>& args, std::string_view word) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -94,7 +82,7 @@ void GivePagePool() {
 
 bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength,
                   int keyCount, const isam::KeyTable& keys) {
-  isam::DbOpenFileSet(fs, name);
+  isam::DbOpenFileSet(fs, name, recordLength);
   if (!isam::DbOk && isam::DbError == kDataFileMissing) {
     isam::DbCreateFileSet(fs, name, recordLength, keyCount, keys);
   }
@@ -298,7 +286,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
   common::InstallFatalExitHandler();
   common::ProgramName = desc.programName;
   common::SetHelpProvider(desc.helpText);
-  Book.UserNumber = UserNumberFromEnvironment();
+  Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
   Book.StartDir = platform::DosCurrentDirectory();
   SettleDataDir(args);
   LoadConfig();
