@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <span>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "common/key_set.h"
 #include "common/message_line.h"
 #include "common/pick_list.h"
+#include "common/safe_file.h"
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
@@ -132,74 +132,13 @@ bool ReadWhole(const std::string& name, void* out, std::uint32_t size) {
   return true;
 }
 
-// The temporary names of a code file: its name with the type "$" and two
-// random characters, so that two stations saving at once never share one.
-// A save killed between its erase and its rename leaves only such a file.
-std::string TemporaryPattern(const std::string& name) {
-  return name.substr(0, name.rfind('.')) + ".$??";
-}
-
-std::string TemporaryName(const std::string& name) {
-  static std::mt19937 random{std::random_device{}()};
-  constexpr std::string_view kChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string temp = name.substr(0, name.rfind('.')) + ".$";
-  for (int i = 0; i < 2; ++i) temp += kChars[random() % kChars.size()];
-  return temp;
-}
-
-// A file missing in its place, but whole under a temporary name.
-bool ReadLeftOver(const std::string& name, void* out, std::uint32_t size) {
-  platform::DosFindData found;
-  const std::string dir = name.substr(0, name.find_last_of("\\:") + 1);
-  for (int code = platform::DosFindFirst(TemporaryPattern(name), 0, found);
-       code == platform::kDosOk; code = platform::DosFindNext(found)) {
-    if (found.size >= size && ReadWhole(dir + found.name, out, size)) return true;
-  }
-  return false;
-}
-
 template <typename T>
 void LoadTable(std::string_view file, T& table, T& loaded) {
   const std::string name = DataFile(file);
   T read{};
-  std::uint8_t attribute = 0;
-  if (!ReadWhole(name, &read, sizeof read)) {
-    const bool missing = platform::DosGetAttributes(name, attribute) != platform::kDosOk;
-    if (!missing || !ReadLeftOver(name, &read, sizeof read)) read = T{};
-  }
+  if (!ReadWhole(name, &read, sizeof read)) read = T{};
   table = read;
   loaded = read;
-}
-
-// Writes the file whole under a temporary name, then puts it in place of
-// the old one. Any failure is fatal; the old file stays as it was until the
-// new one is complete.
-void WriteWhole(const std::string& name, const void* data, std::uint32_t size) {
-  std::string temp;
-  platform::DosHandle h = -1;
-  int code = platform::kDosFileExists;
-  for (int i = 0; i < 100 && code == platform::kDosFileExists; ++i) {
-    temp = TemporaryName(name);
-    code = platform::DosCreateNew(temp, 0, h);
-  }
-  if (code != platform::kDosOk) platform::RunError(code);
-  std::uint32_t done = 0;
-  code = platform::DosWrite(h, data, size, done);
-  if (code == platform::kDosOk) code = platform::DosCommit(h);
-  platform::DosClose(h);
-  if (code != platform::kDosOk || done < size) {
-    platform::DosErase(temp);
-    platform::RunError(code != platform::kDosOk ? code : common::kDiskWriteError);
-  }
-  // A rename never replaces a file; another station's save may put its
-  // file in place between the erase and the rename, and then goes.
-  for (int i = 0; i < 10; ++i) {
-    code = platform::DosErase(name);
-    if (code != platform::kDosOk && code != platform::kDosFileNotFound) break;
-    code = platform::DosRename(temp, name);
-    if (code != platform::kDosAccessDenied) break;
-  }
-  if (code != platform::kDosOk) platform::RunError(code);
 }
 
 std::string NameOf(int k) {
@@ -315,11 +254,11 @@ void LoadCodes() {
 
 void SaveCodes() {
   if (std::memcmp(&Codes, &loadedTable, sizeof Codes) != 0) {
-    WriteWhole(DataFile(kCodeTableFile), &Codes, sizeof Codes);
+    common::WriteWholeFile(DataFile(kCodeTableFile), &Codes, sizeof Codes);
     loadedTable = Codes;
   }
   if (std::memcmp(&CodeFieldNames, &loadedNames, sizeof CodeFieldNames) != 0) {
-    WriteWhole(DataFile(kCodeNamesFile), &CodeFieldNames, sizeof CodeFieldNames);
+    common::WriteWholeFile(DataFile(kCodeNamesFile), &CodeFieldNames, sizeof CodeFieldNames);
     loadedNames = CodeFieldNames;
   }
 }

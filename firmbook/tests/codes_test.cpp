@@ -170,15 +170,12 @@ TEST_F(CodesTest, SaveWritesOnlyAChangedTableAndLeavesNoTemporaryFile) {
   EXPECT_EQ(files, (std::vector<std::string>{"CODEDEF.DAT", "CODETYPE.DAT"}));
 }
 
-TEST_F(CodesTest, ShortFileCountsAsMissingAndIsLoggedAWholeLeftOverIsTaken) {
+TEST_F(CodesTest, ShortFileCountsAsMissingAndIsLogged) {
   common::ProgramName = "Firmbook";
   SetCode(3, 1, "ABC   ");
   CodeFieldNames[2] = "Kind";
   WriteFiles();
   std::filesystem::resize_file(DataDir() / "CODETYPE.DAT", 2267);
-  // A save that ended between putting the old names away and the new ones
-  // in their place.
-  std::filesystem::rename(DataDir() / "CODEDEF.DAT", DataDir() / "CODEDEF.$K7");
   Codes = {};
   CodeFieldNames = {};
   LoadCodes();
