@@ -5,6 +5,7 @@
 // the book's DataDir. Each routine does nothing while PhoneLinkOn is false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -17,4 +17,9 @@ void UpdateRecord();
 bool NextRecord();
 bool PrevRecord();
 
+// Puts key 1's position on the entry of CurrentRecord at CurrentRecNo, so
+// that Next and Prev go on from the record shown (after a Find on another
+// key, or after a store that replaced the keys).
+void SeatOnCurrentRecord();
+
 }  // namespace book

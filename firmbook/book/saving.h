@@ -26,9 +26,12 @@ constexpr std::string_view kNowEmpty = "The database is now empty";
 // Nothing is stored for an empty record. True when the record was stored.
 bool StoreNewRecord(const Record& r);
 
+enum class StoreResult { kStored, kFailed, kChangedMeanwhile, kDeletedMeanwhile };
+
 // Rewrites record recNo from disk (whose keys are removed) to edited (whose
-// keys are added). True when every step succeeded.
-bool StoreChangedRecord(const Record& disk, const Record& edited, std::int32_t recNo);
+// keys are added). Under the write lock the record is read again: when it
+// is no longer disk, nothing is written and the result says why.
+StoreResult StoreChangedRecord(const Record& disk, const Record& edited, std::int32_t recNo);
 
 // The second half of Update: preEdit is the record as read before editing,
 // Book.CurrentRecord the edited one. Stores it with the conflict check; on

@@ -1,0 +1,292 @@
+#include "firmbook/book/config.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/checked_file.h"
+#include "common/colour_scheme.h"
+#include "common/field_editor.h"
+#include "common/key_set.h"
+#include "common/message_line.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/text_utils.h"
+#include "firmbook/book/entry_screen.h"
+#include "firmbook/book/state.h"
+#include "isam/database.h"
+#include "platform/dos_file.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+#include "platform/pstring.h"
+
+namespace book {
+
+namespace {
+
+using common::ColourTable;
+using common::KeyCode;
+using ConfigText = platform::PString<kPathCapacity>;
+static_assert(sizeof(ConfigText) == 51);
+
+constexpr int kDosFileNotFound = 2;
+constexpr int kSaveFailedExit = 3;
+
+int HalfUpCentre(int centre, std::string_view text) {
+  return static_cast<int>(std::lround(centre - text.size() / 2.0));
+}
+
+bool HasEditor() {
+  for (const ConfigField& f : Desc().configFields)
+    if (f.which == ConfigField::kEditorPath) return true;
+  return false;
+}
+
+std::string ConfigFileName() {
+  return Book.DataDir + std::string(Desc().configFile);
+}
+
+// The file's texts in their order: EditorPath (a book with a notes
+// editor), BookName, PhonePath.
+std::string ConfigBytes() {
+  std::string bytes;
+  auto add = [&bytes](const std::string& text) {
+    ConfigText t;
+    t.Clear();
+    t.Assign(text);
+    bytes.append(reinterpret_cast<const char*>(&t), sizeof t);
+  };
+  if (HasEditor()) add(Book.EditorPath);
+  add(Book.BookName);
+  add(Book.PhonePath);
+  return bytes;
+}
+
+void TakeConfigBytes(const std::string& bytes) {
+  std::size_t at = 0;
+  auto take = [&]() {
+    ConfigText t;
+    std::memcpy(&t, bytes.data() + at, sizeof t);
+    at += sizeof t;
+    return t.str();
+  };
+  if (HasEditor()) Book.EditorPath = take();
+  Book.BookName = take();
+  Book.PhonePath = take();
+}
+
+int ConfigLength() {
+  return static_cast<int>((HasEditor() ? 3 : 2) * sizeof(ConfigText));
+}
+
+// Writes the whole file under a temporary name beside it and renames it
+// over the old one, so a kill or a full disk never leaves it cut.
+int WriteWholeFile(const std::string& name, const std::string& bytes) {
+  const std::string temporary = name + "$";
+  platform::DosHandle h = -1;
+  int code = platform::DosCreate(temporary, 0, h);
+  if (code != 0) return code;
+  std::uint32_t done = 0;
+  code = platform::DosWrite(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), done);
+  if (code == 0 && done != bytes.size()) code = common::kDiskWriteError;
+  if (code == 0) code = platform::DosCommit(h);
+  platform::DosClose(h);
+  if (code == 0) {
+    platform::DosErase(name);
+    code = platform::DosRename(temporary, name);
+  }
+  if (code != 0) platform::DosErase(temporary);
+  return code;
+}
+
+// A path longer than a book stores is refused, never cut.
+void RefuseLongPath(std::string_view what, const std::string& path) {
+  if (static_cast<int>(path.size()) <= kPathCapacity) return;
+  const char drive = path.size() > 1 && path[1] == ':' ? path[0] : 'C';
+  common::ShowError(std::string(what) + " longer than 50 characters: map a shorter drive with QBX_DRIVE_" +
+                        std::string(1, drive),
+                    true);
+  platform::Halt(0);
+}
+
+bool DirectoryExists(const std::string& dir) {
+  platform::DosFindData found;
+  std::string probe = dir;
+  while (probe.size() > 3 && probe.back() == '\\') probe.pop_back();
+  return platform::DosFindFirst(probe, platform::kDosAttrDirectory, found) == 0 &&
+         (found.attribute & platform::kDosAttrDirectory) != 0;
+}
+
+// The question on a main screen of its own; true when the directory was
+// created.
+bool AskCreateDataDir(const std::string& dir) {
+  common::DrawMainScreen();
+  common::SetWindow(common::kWholeScreen);
+  common::OpenTitledWindow(false, 4, 9, 77, 15, "", false, common::ColourMode, ColourTable[26],
+                           ColourTable[27], ColourTable[24]);
+  common::SetColours(ColourTable[25], ColourTable[24]);
+  common::WriteAt(HalfUpCentre(40, dir), 11, dir);
+  common::WriteAt(6, 13, kCreateDataDir);
+  const int x = common::WhereX() + 1;
+  std::string answer;
+  KeyCode key = 0;
+  do {
+    common::SetColours(ColourTable[26], ColourTable[24]);
+    common::EditField(answer, 1, x, 13, common::KeySet::Of("YN"),
+                      common::KeySet{common::kKeyEnter, common::kKeyEsc}, true, false, 1,
+                      Desc().help.dataDirQuestion, false, key);
+  } while (answer != "Y" && answer != "N");
+  if (answer != "Y") return false;
+  int code = 0;
+  bool ok = false;
+  common::MakePath(dir, code, ok);
+  return ok || DirectoryExists(dir);
+}
+
+std::string ReplaceFirst(std::string text, std::string_view pattern, std::string_view value) {
+  const std::string upper = common::UpperStr(text);
+  const std::size_t at = upper.find(common::UpperStr(pattern));
+  if (at != std::string::npos) text.replace(at, pattern.size(), value);
+  return text;
+}
+
+std::string ThreeDigits(int n) {
+  std::string s = std::to_string(n);
+  return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
+}
+
+}  // namespace
+
+void SettleDataDir(const std::vector<std::string>& args) {
+  std::string dir;
+  const std::string first = args.empty() ? std::string() : common::UpperStr(args[0]);
+  if (first.rfind("/D", 0) == 0) {
+    dir = first.substr(2);
+    if (!DirectoryExists(dir) && !AskCreateDataDir(dir)) platform::Halt(0);
+  } else {
+    dir = common::DataPath;
+  }
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  RefuseLongPath("The data directory is", dir);
+  Book.DataDir = dir;
+  Book.NamesBase = dir + std::string(Desc().namesFile);
+}
+
+std::string SubstitutePhonePath(std::string_view path, std::uint8_t userNumber,
+                                const std::vector<std::string>& environment) {
+  std::string text = ReplaceFirst(std::string(path), "%UserId%", "");
+  text = ReplaceFirst(text, "%Password%", "");
+  text = ReplaceFirst(text, "%UserDir%", "USER" + ThreeDigits(userNumber));
+  for (const std::string& entry : environment) {
+    if (text.find('%') == std::string::npos) break;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = common::TrimRight(entry.substr(0, eq));
+    if (name.empty()) continue;
+    text = ReplaceFirst(text, "%" + name + "%", std::string_view(entry).substr(eq + 1));
+  }
+  return text;
+}
+
+void LoadConfig() {
+  const BookDescription& d = Desc();
+  const std::string name = ConfigFileName();
+  common::RecordFile file(static_cast<std::uint32_t>(ConfigLength()));
+  const int code = file.TryReset(name, platform::kDosReadOnly | platform::kDosDenyNone);
+  if (code == kDosFileNotFound) {
+    Book.EditorPath = common::ProgramPath + "\\JOT.EXE";
+    Book.BookName = std::string(d.defaultBookName);
+    Book.PhonePath = common::DataPath;
+    const int written = WriteWholeFile(name, ConfigBytes());
+    if (written != 0) platform::RunError(written);
+  } else if (code != 0) {
+    platform::RunError(code);
+  } else {
+    std::string bytes(static_cast<std::size_t>(ConfigLength()), '\0');
+    file.Read(bytes.data());
+    file.Close();
+    TakeConfigBytes(bytes);
+  }
+  std::string phone = SubstitutePhonePath(Book.PhonePath, Book.UserNumber,
+                                          platform::EnvironmentStrings());
+  if (!phone.empty() && phone.back() != '\\') phone += '\\';
+  RefuseLongPath("The phone book directory is", phone);
+  Book.PhoneDir = phone;
+  Book.PhoneLinkOn = !phone.empty();
+  Book.PhoneBase = phone + "PHONE30";
+}
+
+void ConfigureScreen() {
+  const BookDescription& d = Desc();
+  common::DrawMainScreen();
+  DrawBottomBar(2);
+  common::SetWindow(common::kWholeScreen);
+  common::SetForeground(ColourTable[3]);
+  common::WriteAt(29, 2, "[Configure Address Book]");
+  const common::WindowRect& w = d.configWindow;
+  common::OpenTitledWindow(false, w.x1, w.y1, w.x2, w.y2, "", false, common::ColourMode,
+                           ColourTable[26], ColourTable[27], ColourTable[24]);
+  auto value = [](ConfigField::Which which) -> std::string& {
+    switch (which) {
+      case ConfigField::kBookName:
+        return Book.BookName;
+      case ConfigField::kEditorPath:
+        return Book.EditorPath;
+      case ConfigField::kPhonePath:
+        break;
+    }
+    return Book.PhonePath;
+  };
+  for (const ConfigField& f : d.configFields) {
+    common::SetColours(ColourTable[25], ColourTable[24]);
+    common::GotoXY(6, f.row);
+    common::WriteText(f.label, 13);
+    common::WriteText(": ");
+    common::SetColours(ColourTable[30], ColourTable[31]);
+    const std::string& v = value(f.which);
+    common::WriteText(" " + v + common::Spaces(f.length + 1 - static_cast<int>(v.size())));
+  }
+  constexpr KeyCode kCtrlE = 0x05, kCtrlX = 0x18;
+  const common::KeySet allowed = common::KeySet::Range(0x20, 0xBA) | common::KeySet::Range(0xD4, 0xFF);
+  const common::KeySet exits{kCtrlE, common::kKeyTab, common::kKeyEnter, kCtrlX, common::kKeyEsc,
+                             common::kKeyUp, common::kKeyDown, common::kKeyF2};
+  const int count = static_cast<int>(d.configFields.size());
+  int current = 0;
+  KeyCode key = 0;
+  for (;;) {
+    const ConfigField& f = d.configFields[current];
+    common::SetWindow(common::kWholeScreen);
+    common::WriteCentred(ColourTable[26], ColourTable[25], ColourTable[24], w.x1, d.configHintRow - 1,
+                         w.x2, f.hint);
+    common::SetColours(ColourTable[30], ColourTable[31]);
+    common::EditField(value(f.which), f.length, 22, f.row, allowed, exits, f.upperCase, false, 1,
+                      f.helpTopic, false, key);
+    bool wrapped = false;
+    if (key == common::kKeyUp || key == kCtrlE) {
+      current = current == 0 ? count - 1 : current - 1;
+    } else if (key == common::kKeyTab || key == common::kKeyEnter || key == kCtrlX ||
+               key == common::kKeyDown) {
+      wrapped = current == count - 1;
+      current = wrapped ? 0 : current + 1;
+    }
+    if (key == common::kKeyEsc) return;
+    if (key == common::kKeyF2 || (key == common::kKeyEnter && wrapped)) break;
+  }
+  // Saving: the file must still be there to be written.
+  const std::string name = ConfigFileName();
+  platform::DosHandle h = -1;
+  if (platform::DosOpen(name, platform::kDosReadWrite | platform::kDosDenyNone, h) != 0)
+    platform::Halt(kSaveFailedExit);
+  platform::DosClose(h);
+  const int code = WriteWholeFile(name, ConfigBytes());
+  if (code != 0) platform::Halt(kSaveFailedExit);
+}
+
+void StationFileStep() {
+  if (isam::DbNetKind() != 2 || isam::TakenStation() < 0) return;
+  isam::DbReleaseStation(common::DataPath + std::string(kStationFile));
+  if (isam::DbOk) return;
+  common::ShowMessage(kStationFailure, true);
+  platform::Halt(0);
+}
+
+}  // namespace book

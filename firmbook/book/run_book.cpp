@@ -1,0 +1,335 @@
+#include "firmbook/book/run_book.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "common/colour_scheme.h"
+#include "common/error_log.h"
+#include "common/help_box.h"
+#include "common/key_set.h"
+#include "common/menu_bar.h"
+#include "common/message_line.h"
+#include "common/screen.h"
+#include "common/settings.h"
+#include "common/text_utils.h"
+#include "firmbook/book/config.h"
+#include "firmbook/book/entry_screen.h"
+#include "firmbook/book/find.h"
+#include "firmbook/book/lock_retry.h"
+#include "firmbook/book/phone_book.h"
+#include "firmbook/book/record_commands.h"
+#include "firmbook/book/saving.h"
+#include "firmbook/book/state.h"
+#include "firmbook/book/transfer.h"
+#include "isam/database.h"
+#include "platform/dos_file.h"
+#include "platform/environment.h"
+#include "platform/exit_chain.h"
+
+namespace book {
+
+namespace {
+
+using common::ColourTable;
+using common::KeyCode;
+
+constexpr int kDataFileMissing = 9903;
+constexpr int kNotOpen = 10080;
+constexpr std::uint32_t kPoolStep = 10000;
+constexpr std::string_view kAddressCorrupt = "Address data may be corrupt.";
+constexpr std::string_view kPhoneCorrupt = "Phone data may be corrupt.";
+
+const common::KeySet kMenuExitKeys{common::kKeyEsc, common::kKeyIns, common::kKeyDel};
+
+isam::KeyTable AddressKeys() {
+  isam::KeyTable keys{};
+  keys[0] = {static_cast<std::uint8_t>(Desc().key1Length), 1};
+  keys[1] = {static_cast<std::uint8_t>(Desc().key2Length), 1};
+  return keys;
+}
+
+isam::KeyTable PhoneKeys() {
+  isam::KeyTable keys{};
+  keys[0] = {25, 1};
+  keys[1] = {40, 1};
+  keys[2] = {50, 0};
+  return keys;
+}
+
+// QBXUSERNO as a decimal number, its low 8 bits; 0 when absent or not one.
+std::uint8_t UserNumberFromEnvironment() {
+  const auto value = platform::EnvironmentValue("QBXUSERNO");
+  if (!value || value->empty()) return 0;
+  unsigned n = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') return 0;
+    n = (n * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
+  }
+  return static_cast<std::uint8_t>(n);
+}
+
+// A parameter other than the "/D" directory that holds word.
+bool HasParameter(const std::vector<std::string>& args, std::string_view word) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string p = common::UpperStr(args[i]);
+    if (i == 0 && p.rfind("/D", 0) == 0) continue;
+    if (p.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void GivePagePool() {
+  std::int64_t amount = platform::FreeMemory() / 2;
+  for (;;) {
+    if (amount <= 0) {
+      common::ShowMessage(kNotEnoughMemory, true);
+      platform::Halt(0);
+    }
+    isam::DbInitPagePool(static_cast<std::uint32_t>(amount));
+    if (isam::DbOk) return;
+    amount -= kPoolStep;
+  }
+}
+
+bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength,
+                  int keyCount, const isam::KeyTable& keys) {
+  isam::DbOpenFileSet(fs, name);
+  if (!isam::DbOk && isam::DbError == kDataFileMissing) {
+    isam::DbCreateFileSet(fs, name, recordLength, keyCount, keys);
+  }
+  return isam::DbOk;
+}
+
+[[noreturn]] void EndAfterFailedStart() {
+  isam::DbDonePagePool();
+  StationFileStep();
+  platform::Halt(0);
+}
+
+void CloseSet(isam::FileSet*& fs, std::string_view corrupt) {
+  isam::DbCloseFileSet(fs);
+  if (isam::DbOk || isam::DbError == kNotOpen) return;
+  ShowDbError(isam::DbError);
+  common::ShowMessage(corrupt, true);
+}
+
+void DrawBookName() {
+  const std::string text = "[" + Book.BookName + "]";
+  common::SetWindow(common::kWholeScreen);
+  common::SetForeground(ColourTable[3]);
+  const int x = static_cast<int>(std::lround(Desc().bookNameCentre - Book.BookName.size() / 2.0));
+  common::WriteAt(x, 2, text);
+}
+
+int ItemOf(Command c) {
+  const auto& menu = Desc().menu;
+  for (std::size_t i = 0; i < menu.size(); ++i)
+    if (menu[i].command == c) return static_cast<int>(i) + 1;
+  return 1;
+}
+
+bool NeedRecords() {
+  if (isam::DbUsedRecords(Book.AddressSet) != 0 || !isam::DbOk) return true;
+  common::ShowError(kDatabaseEmpty, true);
+  return false;
+}
+
+bool NeedRecordShown() {
+  if (Book.RecordShown) return true;
+  common::ShowError(kNoRecordDisplayed, true);
+  return false;
+}
+
+// Runs one command; returns the key a pick list ended with (a blank
+// otherwise) and whether the menu bar must redraw itself.
+KeyCode RunCommand(Command c, bool& redraw) {
+  const BookDescription& d = Desc();
+  switch (c) {
+    case Command::kAdd:
+      DrawBottomBar(2);
+      AddRecords();
+      redraw = true;
+      break;
+    case Command::kUpdate:
+      if (NeedRecords() && NeedRecordShown()) {
+        DrawBottomBar(2);
+        UpdateRecord();
+        redraw = true;
+      }
+      break;
+    case Command::kDelete:
+      if (NeedRecords() && NeedRecordShown()) DeleteCurrent();
+      break;
+    case Command::kNext:
+    case Command::kPrev:
+      if (NeedRecords()) {
+        const bool ok = c == Command::kNext ? NextRecord() : PrevRecord();
+        Book.RecordShown = true;
+        if (!ok && isam::DbError != 0) ShowDbError(isam::DbError);
+      }
+      break;
+    case Command::kFind:
+      if (NeedRecords()) {
+        Find();
+        redraw = true;
+      }
+      break;
+    case Command::kNotes:
+      if (NeedRecords() && NeedRecordShown() && d.hooks.notes) d.hooks.notes();
+      break;
+    case Command::kCodes:
+      return d.hooks.codes ? d.hooks.codes() : common::kKeySpace;
+    case Command::kTransfer:
+      return TransferMenu();
+  }
+  return common::kKeySpace;
+}
+
+void MainMenuLoop() {
+  const BookDescription& d = Desc();
+  const int items = static_cast<int>(d.menu.size());
+  std::array<common::MenuItem, 9> menu{};
+  for (int i = 0; i < items; ++i) {
+    menu[i].Text = d.menu[i].text;
+    menu[i].HasPickList = d.menu[i].opensPickList ? 1 : 0;
+  }
+  isam::DbAllowReposition(Book.AddressSet, 1);
+  isam::DbAllowReposition(Book.AddressSet, 2);
+  common::SetWindow(common::kWholeScreen);
+  common::ClearStatusLine();
+  common::DrawMainScreen();
+  DrawBookName();
+  DrawEntryFrame();
+
+  int selection = 1;
+  bool redraw = true, openPickList = false;
+  for (;;) {
+    ShowRecordCount();
+    KeyCode key = 0;
+    common::MenuBar(std::span<const common::MenuItem>(menu.data(), items), redraw, openPickList,
+                    kMenuExitKeys, d.help.menuBar, selection, key);
+    redraw = false;
+    openPickList = false;
+    if (key == common::kKeyEsc) break;
+    if (key == common::kKeyIns) selection = ItemOf(Command::kAdd);
+    if (key == common::kKeyDel) selection = ItemOf(Command::kDelete);
+    ClearMessageLine();
+    const KeyCode back = RunCommand(d.menu[selection - 1].command, redraw);
+    if (back == common::kKeyRight || back == common::kKeyLeft) {
+      selection = back == common::kKeyRight ? selection % items + 1
+                                            : (selection + items - 2) % items + 1;
+      openPickList = true;
+    }
+  }
+
+  common::SetWindow(common::kWholeScreen);
+  common::SetColours(ColourTable[26] + 16, 0);
+  common::GotoXY(1, 25);
+  common::WriteText(kClosingFiles);
+  if (d.hooks.save) d.hooks.save();
+}
+
+void KeyBuilderReport(const Record& r, int keyNo) {
+  const common::DrawingState kept = common::SaveDrawingState();
+  common::SetWindow(common::kWholeScreen);
+  common::SetColours(0, 3);
+  common::GotoXY(1, 2);
+  common::ClearToEol();
+  common::WriteText(" Building Key " + common::IntToStr(keyNo) + Desc().rebuildReportName(r));
+  common::RestoreDrawingState(kept);
+}
+
+void RebuildProgress(int keyNo, std::int32_t count, std::int32_t written, const void*,
+                     std::uint32_t) {
+  const common::DrawingState kept = common::SaveDrawingState();
+  common::SetWindow(common::kWholeScreen);
+  common::SetColours(0, 3);
+  common::GotoXY(1, 1);
+  common::ClearToEol();
+  common::WriteText(" Working on Key >>" + common::IntToStr(keyNo) + " Records read ");
+  common::WriteText(common::IntToStr(count), 4);
+  common::WriteText(" Written");
+  common::WriteText(common::IntToStr(written), 4);
+  common::RestoreDrawingState(kept);
+}
+
+}  // namespace
+
+bool OpenBookFiles() {
+  const BookDescription& d = Desc();
+  const bool ok = (!Book.PhoneLinkOn ||
+                   OpenOrCreate(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength, 3, PhoneKeys())) &&
+                  OpenOrCreate(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys());
+  if (!ok) common::ShowMessage(kFilesNotOpened, true);
+  return ok;
+}
+
+void CloseBookFiles() {
+  isam::DbUnlockAll();
+  CloseSet(Book.AddressSet, kAddressCorrupt);
+  if (Book.PhoneLinkOn) CloseSet(Book.PhoneSet, kPhoneCorrupt);
+  isam::DbDonePagePool();
+  isam::DbNetStop();
+  StationFileStep();
+}
+
+void RebuildAddresses() {
+  const BookDescription& d = Desc();
+  common::ShowMessage(kRebuilding, false);
+  if (d.rebuildProgressReport) isam::Settings.rebuildProgress = RebuildProgress;
+  isam::RebuildFileSet(Book.NamesBase, d.recordLength, 2, AddressKeys(),
+                       [&d](const void* record, int keyNo) -> std::string {
+                         Record r = ClearedRecord();
+                         std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
+                         KeyBuilderReport(r, keyNo);
+                         if (keyNo < 1 || keyNo > 2) return std::string();
+                         return RecordKey(d, r, keyNo);
+                       });
+  isam::Settings.rebuildProgress = nullptr;
+  if (!isam::DbOk) ShowDbError(isam::DbError);
+}
+
+void RunBook(const BookDescription& desc, const std::vector<std::string>& args) {
+  ResetBookState(desc);
+  isam::DbStartup();
+  common::LoadSettings();
+  Book.UserNumber = UserNumberFromEnvironment();
+  Book.StartDir = platform::DosCurrentDirectory();
+  SettleDataDir(args);
+  LoadConfig();
+  common::InstallFatalExitHandler();
+  common::SetCursor(false);
+  common::ProgramName = desc.programName;
+  common::SetHelpProvider(desc.helpText);
+  GivePagePool();
+
+  if (HasParameter(args, "/S")) {
+    ConfigureScreen();
+  } else if (HasParameter(args, "/BX")) {
+    Book.PhoneLinkOn = false;
+    RebuildAddresses();
+  } else {
+    if (isam::DbNetKind() == 2) {
+      isam::DbTakeStation(common::DataPath + std::string(kStationFile));
+      if (!isam::DbOk) {
+        ShowDbError(isam::DbError);
+        EndAfterFailedStart();
+      }
+    }
+    if (!isam::DbNetStart(isam::DbNetKind() != 0)) {
+      ShowDbError(isam::DbError);
+      EndAfterFailedStart();
+    }
+    if (!OpenBookFiles()) {
+      isam::DbNetStop();
+      EndAfterFailedStart();
+    }
+    if (desc.hooks.load) desc.hooks.load();
+    MainMenuLoop();
+  }
+  CloseBookFiles();
+  platform::Halt(0);
+}
+
+}  // namespace book
