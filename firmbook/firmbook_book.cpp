@@ -69,8 +69,6 @@ constexpr std::array<book::DefaultColumn, 9> kDefaultFieldUse{{
     {kTitle, "1"}, {kFirst, "2"}, {kSurname, "3"}, {kCompany, "4"}, {kAddress1, "5"},
     {kAddress2, "6"}, {kAddress3, "7"}, {kAddress4, "8"}, {kPostCode, "9"},
 }};
-constexpr std::array<ConfigField::Which, 3> kConfigRecord{
-    ConfigField::kEditorPath, ConfigField::kBookName, ConfigField::kPhonePath};
 constexpr std::array<ConfigField, 3> kConfigFields{{
     {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13},
     {ConfigField::kEditorPath, "Editor",
@@ -130,7 +128,6 @@ book::BookDescription MakeDescription() {
   d.surnameField = kSurname;
   d.labelFields = kLabelFields;
   d.defaultFieldUse = kDefaultFieldUse;
-  d.configRecord = kConfigRecord;
   d.configWindow = {4, 8, 77, 17};
   d.configHintRow = 9;
   d.configFields = kConfigFields;

@@ -65,8 +65,6 @@ constexpr std::array<book::DefaultColumn, kFieldCount> kDefaultFieldUse{{
     {kNotes2, "12"},
     {kNotes3, "13"},
 }};
-constexpr std::array<ConfigField::Which, 2> kConfigRecord{ConfigField::kBookName,
-                                                          ConfigField::kPhonePath};
 constexpr std::array<ConfigField, 2> kConfigFields{{
     {ConfigField::kBookName, "Name", book::kBookNameHint, 12, 35, false, kBookNameTopic},
     {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 14, 50, true, kPhonePathTopic},
@@ -122,7 +120,6 @@ book::BookDescription MakeDescription() {
   d.surnameField = kSurname;
   d.labelFields = kLabelFields;
   d.defaultFieldUse = kDefaultFieldUse;
-  d.configRecord = kConfigRecord;
   d.configWindow = {4, 9, 77, 16};
   d.configHintRow = 10;
   d.configFields = kConfigFields;

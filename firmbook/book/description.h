@@ -134,10 +134,6 @@ struct BookDescription {
   std::span<const int> labelFields;
   std::span<const DefaultColumn> defaultFieldUse;
 
-  // The configuration file: the texts it stores, in file order, each a
-  // length-prefixed text of 50 characters (51 bytes).
-  std::span<const ConfigField::Which> configRecord;
-
   // Configuration screen: its window, the row of its hints, its fields.
   common::WindowRect configWindow;
   int configHintRow;

@@ -139,11 +139,8 @@ TEST(HomebookDescription, FilesMenuScreensPhoneMappingAndBehaviours) {
     EXPECT_EQ(d.defaultFieldUse[n - 1].column, std::to_string(n));
   }
 
-  // PACFG30.DAT: BookName then PhonePath, 102 bytes; the screen's window,
-  // hint row and two fields at column 22.
-  ASSERT_EQ(d.configRecord.size(), 2u);
-  EXPECT_EQ(d.configRecord[0], ConfigField::kBookName);
-  EXPECT_EQ(d.configRecord[1], ConfigField::kPhonePath);
+  // The configuration screen's window, hint row and two fields (the
+  // library stores them in PACFG30.DAT, 102 bytes, as there is no editor).
   EXPECT_EQ(d.configWindow.x1, 4);
   EXPECT_EQ(d.configWindow.y1, 9);
   EXPECT_EQ(d.configWindow.x2, 77);
