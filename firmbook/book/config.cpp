@@ -102,7 +102,7 @@ int WriteWholeFile(const std::string& name, const std::string& bytes) {
 void RefuseLongPath(std::string_view what, const std::string& path) {
   if (static_cast<int>(path.size()) <= kPathCapacity) return;
   const char drive = path.size() > 1 && path[1] == ':' ? path[0] : 'C';
-  common::ShowError(std::string(what) + " longer than 50 characters: map a shorter drive with QBX_DRIVE_" +
+  common::ShowError(std::string(what) + " over 50 characters - map it to a drive with QBX_DRIVE_" +
                         std::string(1, drive),
                     true);
   platform::Halt(0);
@@ -166,7 +166,7 @@ void SettleDataDir(const std::vector<std::string>& args) {
     dir = common::DataPath;
   }
   if (dir.empty() || dir.back() != '\\') dir += '\\';
-  RefuseLongPath("The data directory is", dir);
+  RefuseLongPath("Data directory", dir);
   Book.DataDir = dir;
   Book.NamesBase = dir + std::string(Desc().namesFile);
 }
@@ -209,7 +209,7 @@ void LoadConfig() {
   std::string phone = SubstitutePhonePath(Book.PhonePath, Book.UserNumber,
                                           platform::EnvironmentStrings());
   if (!phone.empty() && phone.back() != '\\') phone += '\\';
-  RefuseLongPath("The phone book directory is", phone);
+  RefuseLongPath("Phone directory", phone);
   Book.PhoneDir = phone;
   Book.PhoneLinkOn = !phone.empty();
   Book.PhoneBase = phone + "PHONE30";

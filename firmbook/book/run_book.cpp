@@ -294,14 +294,15 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
   ResetBookState(desc);
   isam::DbStartup();
   common::LoadSettings();
+  // From here on a failure is logged, also one of the configuration file.
+  common::InstallFatalExitHandler();
+  common::ProgramName = desc.programName;
+  common::SetHelpProvider(desc.helpText);
   Book.UserNumber = UserNumberFromEnvironment();
   Book.StartDir = platform::DosCurrentDirectory();
   SettleDataDir(args);
   LoadConfig();
-  common::InstallFatalExitHandler();
   common::SetCursor(false);
-  common::ProgramName = desc.programName;
-  common::SetHelpProvider(desc.helpText);
   GivePagePool();
 
   if (HasParameter(args, "/S")) {

@@ -1,0 +1,119 @@
+// Where FIRMBOOK lives and how it is configured: the data directory
+// question, CACFG30.DAT's defaults and bytes, the "/S" screen, and the
+// refusal of a directory longer than a book stores.
+#include <gtest/gtest.h>
+
+#include "firmbook/book/config.h"
+#include "firmbook/tests/book_fixture.h"
+
+namespace firmbook::testing {
+namespace {
+
+using common::kKeyEsc;
+namespace fs = std::filesystem;
+
+// CACFG30.DAT as the three 51-byte texts it holds.
+std::vector<std::string> ConfigTexts(const std::string& bytes) {
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at + 51 <= bytes.size(); at += 51)
+    texts.push_back(bytes.substr(at + 1, static_cast<unsigned char>(bytes[at])));
+  return texts;
+}
+
+class ConfigTest : public BookTest {
+ protected:
+  std::string Config() const { return FileBytes(DataDir() / "CACFG30.DAT"); }
+};
+
+TEST_F(ConfigTest, FirstStartWritesTheDefaultsAndAnEmptyBook) {
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  const std::string bytes = Config();
+  ASSERT_EQ(bytes.size(), 153u);
+  EXPECT_EQ(ConfigTexts(bytes),
+            (std::vector<std::string>{dataPath + "\\JOT.EXE", "Company Address Book", dataPath}));
+  EXPECT_TRUE(fs::exists(DataDir() / "CNAMES30.DAT"));
+  EXPECT_TRUE(fs::exists(DataDir() / "PHONE30.DAT")) << "the phone book goes to DataPath";
+  EXPECT_EQ(Text(30, 2, 22), "[Company Address Book]");
+}
+
+TEST_F(ConfigTest, ConfigureScreenSavesWithF2AndNotWithEsc) {
+  Press(kKeyEsc);
+  ASSERT_EQ(Run({"/S"}), 0);
+  const std::string defaults = Config();
+  ASSERT_EQ(defaults.size(), 153u) << "made before the screen shows it";
+
+  Restart();
+  Press(common::kKeyCtrlY);
+  Type("Sales contacts");
+  Press(kKeyEsc);
+  ASSERT_EQ(Run({"/S"}), 0);
+  EXPECT_EQ(Config(), defaults);
+
+  Restart();
+  Press(common::kKeyCtrlY);
+  Type("Sales contacts");
+  Press(common::kKeyEnter);
+  Press(common::kKeyCtrlY);
+  Type("c:\\bin\\ed.exe");
+  Press(common::kKeyEnter);
+  Press(common::kKeyCtrlY);
+  Press(common::kKeyEnter);  // wraps to the first field: the screen ends
+  ASSERT_EQ(Run({"/S", "/BX"}), 0);
+  EXPECT_EQ(ConfigTexts(Config()),
+            (std::vector<std::string>{"C:\\BIN\\ED.EXE", "Sales contacts", ""}));
+  EXPECT_EQ(Text(29, 2, 24), "[Configure Address Book]");
+}
+
+TEST_F(ConfigTest, EmptyPhonePathSwitchesThePhoneLinkOff) {
+  Press(common::kKeyDown);
+  Press(common::kKeyDown);
+  Press(common::kKeyCtrlY);
+  Press(common::kKeyF2);
+  ASSERT_EQ(Run({"/S"}), 0);
+  fs::remove(DataDir() / "PHONE30.DAT");
+  Restart();
+  AddAll({{"Ann", "Lee", "Acme", ""}});
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(Addresses().size(), 1u);
+  EXPECT_FALSE(fs::exists(DataDir() / "PHONE30.DAT"));
+}
+
+TEST_F(ConfigTest, MissingDataDirectoryIsCreatedOnlyOnY) {
+  const std::string dir = dataPath + "\\books\\sales";
+  Type("x");  // refused: only Y and N
+  Type("N");
+  Press(common::kKeyEnter);
+  ASSERT_EQ(Run({"/d" + dir}), 0);
+  EXPECT_FALSE(fs::exists(DataDir() / "BOOKS"));
+  EXPECT_NE(Row(13).find(book::kCreateDataDir), std::string::npos);
+
+  Restart();
+  Type("Y");
+  Press(common::kKeyEnter);
+  Press(kKeyEsc);
+  ASSERT_EQ(Run({"/d" + dir}), 0);
+  EXPECT_TRUE(fs::exists(DataDir() / "BOOKS" / "SALES" / "CNAMES30.DAT"));
+  EXPECT_TRUE(fs::exists(DataDir() / "BOOKS" / "SALES" / "CACFG30.DAT"));
+}
+
+TEST_F(ConfigTest, DataDirectoryLongerThanABookStoresIsRefused) {
+  const std::string dir = dataPath + "\\" + std::string(60, 'A');
+  fs::create_directories(DataDir() / std::string(60, 'A'));
+  keys.Idle(20);
+  EXPECT_EQ(Run({"/D" + dir}), 0);
+  ASSERT_EQ(keys.messages.size(), 1u);
+  EXPECT_NE(keys.messages[0].find("QBX_DRIVE_"), std::string::npos) << keys.messages[0];
+  EXPECT_FALSE(fs::exists(DataDir() / std::string(60, 'A') / "CACFG30.DAT"));
+}
+
+TEST_F(ConfigTest, UnreadableConfigurationIsNeverReplaced) {
+  std::ofstream(DataDir() / "CACFG30.DAT") << "short";
+  EXPECT_EQ(Run(), 1) << "a short file ends the program";
+  EXPECT_EQ(Config(), "short");
+  EXPECT_NE(FileBytes(scratch.path() / "QBXERROR.ERR").find("QBX Error 100 in Firmbook"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace firmbook::testing
