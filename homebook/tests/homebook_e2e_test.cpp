@@ -15,7 +15,7 @@
 
 #include "homebook/home_record.h"
 #include "homebook/tests/expected_help.h"
-#include "isam/database.h"
+#include "homebook/tests/stored_sets.h"
 #include "platform/dos_file.h"
 #include "platform/testing/tmux_session.h"
 
@@ -23,6 +23,8 @@ namespace homebook {
 namespace {
 
 using platform::testing::TmuxSession;
+using testing::ReadInKeyOrder;
+using testing::Stored;
 namespace fs = std::filesystem;
 
 constexpr const char* kMenuBar = " Add  Update  Delete  Next  Prev  Find  Transfer ";
@@ -42,36 +44,8 @@ std::string Text(const std::string& s, std::size_t n) {
   return static_cast<char>(s.size()) + s + std::string(n - s.size(), '\0');
 }
 
-struct Stored {
-  std::string key;
-  std::string bytes;
-};
-
-// The records of a file set in the order of key keyNo, with their keys.
-std::vector<Stored> ReadInKeyOrder(const fs::path& base, int recordLength, int keyNo) {
-  std::vector<Stored> out;
-  isam::DbStartup();
-  isam::DbInitPagePool(platform::FreeMemory() - 16 * isam::kPageBufferBytes);
-  isam::DbNetStart(false);
-  isam::FileSet* set = nullptr;
-  isam::DbOpenFileSet(set, platform::DosNameOf(base.string()));
-  EXPECT_TRUE(isam::DbOk) << base << ": " << isam::DbError;
-  if (isam::DbOk) {
-    isam::DbClearKey(set, keyNo);
-    for (;;) {
-      std::int32_t recNo = 0;
-      std::string key;
-      isam::DbNextKey(set, keyNo, recNo, key);
-      if (!isam::DbOk) break;
-      std::string bytes(static_cast<std::size_t>(recordLength), '\0');
-      isam::DbGetRecordRaw(set, recNo, bytes.data());
-      out.push_back({key, bytes});
-    }
-    isam::DbCloseFileSet(set);
-  }
-  isam::DbDonePagePool();
-  isam::DbNetStop();
-  return out;
+std::string DosName(const fs::path& p) {
+  return platform::DosNameOf(p.string());
 }
 
 HomeRecord AsHomeRecord(const std::string& bytes) {
@@ -185,6 +159,10 @@ TEST_F(HomebookE2E, FirstStartAddNextPrevInFirstNameOrderUpdateAndDelete) {
   TmuxSession s = Home();
   ASSERT_TRUE(s.WaitForText("Unable to find data directory - Do you want to create it (Y/N) ?"))
       << s.ScreenText();
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
+  s.SendKeys({"F1"});
+  ExpectHelpBox(s, 11, 4, 3);
+  CloseHelp(s);
   s.SendText("y");
   s.SendKeys({"Enter"});
   ASSERT_TRUE(s.WaitForText("[Private Address Book]")) << s.ScreenText();
@@ -248,7 +226,7 @@ TEST_F(HomebookE2E, FirstStartAddNextPrevInFirstNameOrderUpdateAndDelete) {
   EXPECT_EQ(FirstOnScreen(s), "Carl");
   Leave(s);
 
-  const auto stored = ReadInKeyOrder(root_ / "HOME" / "PNAMES30", 409, 1);
+  const auto stored = ReadInKeyOrder(DosName(root_ / "HOME" / "PNAMES30"), 409, 1);
   ASSERT_EQ(stored.size(), 3u);
   EXPECT_EQ(stored[0].key, "ANNA");
   EXPECT_EQ(stored[1].key, "ANNA");
@@ -260,7 +238,7 @@ TEST_F(HomebookE2E, FirstStartAddNextPrevInFirstNameOrderUpdateAndDelete) {
     EXPECT_EQ(h.Address1.str(), "1 High Street");
     EXPECT_EQ(h.HomeNo.str(), "0777 12");
   }
-  const auto bySurname = ReadInKeyOrder(root_ / "HOME" / "PNAMES30", 409, 2);
+  const auto bySurname = ReadInKeyOrder(DosName(root_ / "HOME" / "PNAMES30"), 409, 2);
   ASSERT_EQ(bySurname.size(), 3u);
   EXPECT_EQ(bySurname[0].key, "BROWN");
   EXPECT_EQ(bySurname[1].key, "JONES");
