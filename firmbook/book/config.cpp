@@ -282,7 +282,9 @@ void ConfigureScreen() {
 }
 
 void StationFileStep() {
-  if (isam::DbNetKind() != 2 || isam::TakenStation() < 0) return;
+  // The network is already stopped here (kind 0 again): the station this
+  // run took in kind 2 is what is given back.
+  if (isam::TakenStation() < 0) return;
   isam::DbReleaseStation(common::DataPath + std::string(kStationFile));
   if (isam::DbOk) return;
   common::ShowMessage(kStationFailure, true);

@@ -44,8 +44,8 @@ std::string SubstitutePhonePath(std::string_view path, std::uint8_t userNumber,
 // cannot be reopened).
 void ConfigureScreen();
 
-// The station-file step of every way out: with network kind 2, gives back
-// this station's number (kStationFailure and the end on failure).
+// The station-file step of every way out: gives back the station number a
+// run in network kind 2 took (kStationFailure and the end on failure).
 void StationFileStep();
 
 }  // namespace book

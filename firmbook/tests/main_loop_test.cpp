@@ -157,5 +157,60 @@ TEST_F(MainLoopTest, EscWithAnUnsavedRecordAsksAndStores) {
   ASSERT_EQ(Addresses().size(), 1u);
 }
 
+// The data file read as bytes: slot 0 holds the header, record n slot n.
+TEST_F(MainLoopTest, StoredRecordBytesAndBothKeys) {
+  AddAll({{"Anna", "Smithers-Jones", "Acme Ltd", "0123"}});
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  const std::string data = FileBytes(DataDir() / "CNAMES30.DAT");
+  ASSERT_EQ(data.size(), 2u * 524);
+  const std::string r = data.substr(524);
+  EXPECT_EQ(r.substr(0, 4), std::string(4, '\0')) << "live";
+  EXPECT_EQ(r.substr(8, 5), "\x04" "Anna");
+  EXPECT_EQ(r.substr(29, 15), "\x0E" "Smithers-Jones");
+  EXPECT_EQ(r.substr(76, 9), "\x08" "Acme Ltd");
+  EXPECT_EQ(r.substr(266, 5), "\x04" "0123");
+  EXPECT_EQ(r.substr(461, 63), std::string(63, '\0')) << "no codes";
+
+  isam::DbStartup();
+  isam::DbInitPagePool(0);
+  isam::FileSet* fs = nullptr;
+  isam::DbOpenFileSet(fs, DosDataDir() + "CNAMES30");
+  ASSERT_TRUE(isam::DbOk);
+  for (const auto& [keyNo, key] : {std::pair{1, std::string("ACME LTD")}, {2, std::string("SMITHERS-JANNA")}}) {
+    std::int32_t recNo = 0;
+    isam::DbFindKey(fs, keyNo, recNo, key);
+    EXPECT_TRUE(isam::DbOk) << key;
+    EXPECT_EQ(recNo, 1);
+  }
+  isam::DbCloseFileSet(fs);
+  isam::DbDonePagePool();
+}
+
+TEST_F(MainLoopTest, FullFieldsWithCodePage437TextAreStoredByteForByte) {
+  // Every field but the codes typed to its length, letters above 127 included.
+  std::vector<std::string> typed;
+  Press(common::kKeyIns);
+  for (int n = 1; n < kCodeA; ++n) {
+    const book::FieldSpec& f = FirmBook().Field(n);
+    std::string text;
+    for (int i = 0; i < f.length; ++i) text += static_cast<char>(i % 2 ? 0x81 + n : 'a' + n);
+    typed.push_back(text);
+    Type(text);
+    Press(common::kKeyEnter);
+  }
+  Press(common::kKeyF2);
+  Press(kKeyEsc);
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  const auto records = Addresses();
+  ASSERT_EQ(records.size(), 1u);
+  for (int n = 1; n < kCodeA; ++n) {
+    std::string expected = typed[n - 1];
+    if (FirmBook().Field(n).upperCase) expected = common::UpperStr(expected);
+    EXPECT_EQ(F(records[0], n), expected) << n;
+  }
+}
+
 }  // namespace
 }  // namespace firmbook::testing
