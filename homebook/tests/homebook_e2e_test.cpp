@@ -1,159 +1,21 @@
-// The real HOMEBOOK in a real terminal under tmux, in a suite made by
-// qbxsetup whose drive C: is the test's scratch directory; the files it
-// leaves are read back through the engine once it has ended.
+// The real HOMEBOOK under tmux: a first start, the commands on one book,
+// the configuration screen, help on screen, a short configuration file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "homebook/home_record.h"
-#include "homebook/tests/expected_help.h"
-#include "homebook/tests/stored_sets.h"
-#include "platform/dos_file.h"
-#include "platform/testing/tmux_session.h"
+#include "homebook/tests/homebook_session.h"
 
 namespace homebook {
 namespace {
 
-using platform::testing::TmuxSession;
-using testing::ReadInKeyOrder;
-using testing::Stored;
 namespace fs = std::filesystem;
-
-constexpr const char* kMenuBar = " Add  Update  Delete  Next  Prev  Find  Transfer ";
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-std::string FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A length-prefixed text of capacity n as the files hold it: the unused
-// bytes zero.
-std::string Text(const std::string& s, std::size_t n) {
-  return static_cast<char>(s.size()) + s + std::string(n - s.size(), '\0');
-}
-
-std::string DosName(const fs::path& p) {
-  return platform::DosNameOf(p.string());
-}
-
-HomeRecord AsHomeRecord(const std::string& bytes) {
-  HomeRecord r;
-  EXPECT_EQ(bytes.size(), sizeof r);
-  std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
-  return r;
-}
-
-class HomebookE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "homebook-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    ASSERT_EQ(
-        std::system(("QBX_DRIVE_C=" + Quoted(root_.string()) + " " + Quoted(QBX_QBXSETUP_PATH) +
-                     " init " + Quoted((root_ / "suite").string()))
-                        .c_str()),
-        0);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
-
-  // A program of the suite started in the suite directory, drive C: being
-  // the scratch directory, user number 7.
-  TmuxSession Start(const char* program, std::vector<std::string> args) {
-    args.insert(args.begin(), program);
-    return TmuxSession({.command = args,
-                        .workingDirectory = (root_ / "suite").string(),
-                        .environment = {{"QBX_DRIVE_C", root_.string()}, {"QBXUSERNO", "7"}},
-                        .unset = {"QBXUSER", "NO_COLOR", "QBX_NETKIND"}});
-  }
-  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"}) {
-    return Start(QBX_HOMEBOOK_PATH, std::move(args));
-  }
-
-  // Waits until the menu bar is back and the program sits in its key wait.
-  static void AtMenu(TmuxSession& s) {
-    ASSERT_TRUE(s.WaitForText(kMenuBar)) << s.ScreenText();
-    ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-  }
-
-  // The text of an entry field: window column 11, row 6 is field (1, 1).
-  static std::string FieldOnScreen(TmuxSession& s, int column, int row, int length) {
-    const std::string text = s.RowCp437(5 + row).substr(9 + column, length);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-  static std::string FirstOnScreen(TmuxSession& s) { return FieldOnScreen(s, 15, 1, 25); }
-  static std::string HomeNoOnScreen(TmuxSession& s) { return FieldOnScreen(s, 15, 9, 35); }
-
-  // The record count: a blank and 5 columns from column 10 of row 3.
-  static std::string CountOnScreen(TmuxSession& s) { return s.RowCp437(3).substr(9, 14); }
-
-  // The help box of an expected topic, its first line at (x, y).
-  static void ExpectHelpBox(TmuxSession& s, int topic, int x, int y) {
-    SCOPED_TRACE("help topic " + std::to_string(topic));
-    const auto lines = testing::ExpectedLines(testing::Expected(topic));
-    ASSERT_TRUE(s.WaitForText(" Press any key ")) << s.ScreenText();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      EXPECT_EQ(s.RowCp437(y + static_cast<int>(i)).substr(x - 1, lines[i].size()), lines[i])
-          << s.ScreenText();
-  }
-
-  // A key closes the box; a key typed at once after it would be taken for
-  // the second byte of the closing key and dropped.
-  static void CloseHelp(TmuxSession& s) {
-    s.SendText(" ");
-    ASSERT_TRUE(s.WaitForTextGone(" Press any key ")) << s.ScreenText();
-    ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-  }
-
-  // Add: each record typed as its fields' texts (Tab between them), F2.
-  static void Add(TmuxSession& s, const std::vector<std::vector<std::string>>& records) {
-    s.SendKeys({"IC"});
-    ASSERT_TRUE(s.WaitForText("F2-Accept")) << s.ScreenText();
-    for (const auto& fields : records) {
-      const std::string before = CountOnScreen(s);
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) s.SendKeys({"Tab"});
-        s.SendText(fields[i]);
-      }
-      s.SendKeys({"F2"});
-      ASSERT_TRUE(s.WaitForTextGone(before)) << s.ScreenText();
-      ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-    }
-    s.SendKeys({"Escape"});
-    AtMenu(s);
-  }
-
-  // A menu command by its hot letter; the screen settled afterwards.
-  static void Command(TmuxSession& s, const char* letter) {
-    s.SendText(letter);
-    ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-  }
-
-  static void Leave(TmuxSession& s) {
-    s.SendKeys({"Escape"});
-    ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
-    EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_TRUE(s.TerminalRestored());
-  }
-
-  fs::path root_;
-};
+using namespace testing;  // the fixture and its helpers
 
 TEST_F(HomebookE2E, FirstStartAddNextPrevInFirstNameOrderUpdateAndDelete) {
   TmuxSession s = Home();
@@ -296,5 +158,25 @@ TEST_F(HomebookE2E, ConfigurationScreenEditsTheTwoTextsOfPacfg30) {
   EXPECT_TRUE(fs::exists(root_ / "PHONE" / "USER007" / "PHONE30.DAT"));
 }
 
+TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
+  fs::create_directories(root_ / "HOME");
+  const std::string shortFile = Text("Private Address Book", 50) + Text("", 49);  // 101 bytes
+  std::ofstream(root_ / "HOME" / "PACFG30.DAT", std::ios::binary) << shortFile;
+  TmuxSession s = Home();
+  ASSERT_TRUE(s.WaitForText("100: Fatal QBX Error")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(s.ExitCode(), 1);
+  EXPECT_TRUE(s.TerminalRestored());
+  EXPECT_EQ(FileBytes(root_ / "HOME" / "PACFG30.DAT"), shortFile);
+  EXPECT_TRUE(
+      std::regex_match(FileBytes(root_ / "suite" / "QBXERROR.ERR"),
+                       std::regex("QBX Error 100 in Homebook at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << FileBytes(root_ / "suite" / "QBXERROR.ERR");
+  EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
+}
+
+// Both books in one data directory, each with its own link slots, write
+// into the one phone book of the suite's data path; key 3 tells their
+// entries apart by C and P, and each book changes only its own.
 }  // namespace
 }  // namespace homebook
