@@ -68,23 +68,12 @@ TEST_F(HomebookE2E, FirstStartAddNextPrevInFirstNameOrderUpdateAndDelete) {
 
   // Update Anna Smith's home number.
   while (FieldOnScreen(s, 15, 2, 25) != "Smith") Command(s, "n");
-  s.SendText("u");
-  ASSERT_TRUE(s.WaitForText("F2-Accept")) << s.ScreenText();
-  for (int i = 1; i < kHomeNo; ++i) s.SendKeys({"Tab"});
-  s.SendKeys({"C-y"});
-  s.SendText("0777 12");
-  s.SendKeys({"F2"});
-  AtMenu(s);
+  UpdateHomeNo(s, "0777 12");
   EXPECT_EQ(HomeNoOnScreen(s), "0777 12");
 
   // Deleting Bert shows the next record by first name, Carl.
   while (FirstOnScreen(s) != "Bert") Command(s, "n");
-  s.SendText("d");
-  ASSERT_TRUE(s.WaitForText("Are you sure you want to delete this record (Y/N) ?"))
-      << s.ScreenText();
-  s.SendText("y");
-  ASSERT_TRUE(s.WaitForText("     3 records")) << s.ScreenText();
-  AtMenu(s);
+  DeleteShown(s, "     3 records");
   EXPECT_EQ(FirstOnScreen(s), "Carl");
   Leave(s);
 

@@ -157,6 +157,28 @@ class HomebookE2E : public ::testing::Test {
     ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
   }
 
+  // Update on the record shown: its home number cleared and typed anew.
+  static void UpdateHomeNo(TmuxSession& s, const std::string& number) {
+    s.SendText("u");
+    ASSERT_TRUE(s.WaitForText("F2-Accept")) << s.ScreenText();
+    for (int i = 1; i < kHomeNo; ++i) s.SendKeys({"Tab"});
+    s.SendKeys({"C-y"});
+    s.SendText(number);
+    s.SendKeys({"F2"});
+    AtMenu(s);
+  }
+
+  // Delete on the record shown, answered Y; then waits for after, which
+  // the screen shows once the record is gone.
+  static void DeleteShown(TmuxSession& s, const std::string& after) {
+    s.SendText("d");
+    ASSERT_TRUE(s.WaitForText("Are you sure you want to delete this record (Y/N) ?"))
+        << s.ScreenText();
+    s.SendText("y");
+    ASSERT_TRUE(s.WaitForText(after)) << s.ScreenText();
+    AtMenu(s);
+  }
+
   static void Leave(TmuxSession& s) {
     s.SendKeys({"Escape"});
     ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
