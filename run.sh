@@ -1,11 +1,51 @@
 #!/usr/bin/env bash
 # Builds the suite, makes a demo installation in demo/ and runs a program in
 # it: ./run.sh [reminder|alarm|calendar|chimebox|chimeset|demo] [args...]
-# Without a program it runs the screen demo.
+# Without a program it runs the screen demo; ./run.sh env prints the lines
+# that set a shell up to run the programs by hand; ./run.sh --help says so.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
 
+usage() {
+  cat <<'TEXT'
+Usage: ./run.sh [PROGRAM [ARGUMENTS...]]
+       ./run.sh env
+       ./run.sh --help
+
+Builds the suite (release build in build/release), makes a demo suite in
+demo/ when there is none (GEN30.DAT, its data directory and the user Demo,
+number 1, who signs on), and runs PROGRAM in it with ARGUMENTS.
+
+Programs:
+  demo        the screen demo (the default)
+  reminder    the signed-on user's reminders
+  calendar    the five-year calendar (calendar /M: monochrome)
+  alarm       sets an alarm for CHIMEBOX (alarm /M: monochrome)
+  chimebox    the resident alarm clock: hosts a shell whose screen alarms pop up on
+  chimeset    an alarm from the command line: chimeset dd/mm/yy hh:mm message
+  qbxsetup    makes suites and users (qbxsetup --help)
+
+By hand: ./run.sh env prints export lines for the demo suite (QBX_DRIVE_C,
+the drive its paths are on; PATH with the built programs; QBXUSER and
+QBXUSERNO of the user Demo). The programs start from the suite directory:
+
+  eval "$(./run.sh env)"
+  cd demo
+  reminder
+TEXT
+}
+
+case "${1:-}" in
+  -h | --help)
+    usage
+    exit 0
+    ;;
+esac
+
+# For env, standard output is the export lines alone.
+if [ "${1:-}" = env ]; then exec 3>&1 1>&2; else exec 3>&1; fi
+
+scripts/deps.sh
 build=build/release
 echo "Building the suite in $build ..."
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
@@ -17,4 +57,5 @@ fi
 program=${1:-demo}
 [ $# -gt 0 ] && shift
 [ "$program" = demo ] && program=qbxdemo
+exec 1>&3 3>&-
 exec scripts/demo-suite.sh "$build" "$program" "$@"

@@ -18,10 +18,10 @@ bool CalendarFileOpens(std::string_view yearText);
 
 // Shows "Creating Calendar file for <yearText>" on the message line, fills
 // CalendarLines for the five years from firstYear and writes them to the
-// file for yearText, replacing any file of that name. A disk error ends the
-// program with its run-time error (101 for a write that does not complete);
-// the incomplete file is erased first, so that the next start builds it
-// again instead of failing on it.
+// file for yearText, replacing any file of that name whole
+// (common::WriteWholeFile). A disk error ends the program with its run-time
+// error (101 for a full disk) and leaves no short file that would end every
+// later start: an old file stays as it was.
 void BuildCalendarFile(int firstYear, std::string_view yearText);
 
 // Reads the file for yearText into CalendarLines. When it cannot be opened

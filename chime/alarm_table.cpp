@@ -101,14 +101,19 @@ int StoreAlarm(AlarmTable& table, AlarmSeconds seconds, std::string_view text) {
 
 void CheckAlarms(AlarmTable& table, const AlarmCheck& check) {
   if (TableBusy(table)) return;
+  bool textMode = check.textMode;
   for (int i = 0; i < kSlotCount; ++i) {
     AlarmSlot& slot = table.Slots[i];
     AlarmSeconds due = LoadDueTime(slot);
     if (due == 0) continue;
     if (due != AlarmPending && !check.isDue(due)) continue;
-    if (check.textMode) {
-      check.show(i);
-      StoreDueTime(slot, 0);
+    if (textMode) {
+      if (check.show(i)) {
+        StoreDueTime(slot, 0);
+      } else {
+        textMode = false;
+        StoreDueTime(slot, AlarmPending);
+      }
     } else if (due != AlarmPending) {
       StoreDueTime(slot, AlarmPending);
       check.signal();

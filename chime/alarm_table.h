@@ -76,13 +76,16 @@ int StoreAlarm(AlarmTable& table, AlarmSeconds seconds, std::string_view text);
 
 // The check of the table, as CHIMEBOX makes it: nothing while Busy is set;
 // otherwise slots 0-19 in order, each due when its DueTime is 1 or isDue
-// says so (the clock is read for each slot). In a text mode a due slot is shown (show returns after
-// its key) and freed; in another mode a due slot not yet pending becomes
-// pending and signal is called once for it.
+// says so (the clock is read for each slot). In a text mode a due slot is
+// shown (show returns true after its key) and freed; in another mode a due
+// slot not yet pending becomes pending and signal is called once for it.
+// A show that returns false found the screen no longer a text screen (the
+// terminal shrank under the pop-up, which signalled already): that slot is
+// pending, and the rest of the check goes on as outside a text mode.
 struct AlarmCheck {
   std::function<bool(AlarmSeconds dueTime)> isDue;
   bool textMode;
-  std::function<void(int slot)> show;
+  std::function<bool(int slot)> show;
   std::function<void()> signal;
 };
 void CheckAlarms(AlarmTable& table, const AlarmCheck& check);

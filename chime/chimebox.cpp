@@ -52,7 +52,14 @@ bool IsDue(AlarmSeconds dueTime) {
   return dueTime <= static_cast<AlarmSeconds>(kit::ClockToSeconds(clock));
 }
 
-void ShowAlarm(int slot, std::uint8_t boxAttr, std::uint8_t messageAttr, std::uint8_t promptAttr) {
+bool TextMode(std::uint8_t mode) {
+  return mode == 2 || mode == 3 || mode == 7;
+}
+
+// Shows the alarm of slot until a key; false when the terminal became too
+// small for it meanwhile (the pop-up is then gone, and the alarm waits for
+// a text screen as one that comes due on a small screen does).
+bool ShowAlarm(int slot, std::uint8_t boxAttr, std::uint8_t messageAttr, std::uint8_t promptAttr) {
   // A writer may have left the text without its NUL; the copy has one.
   char message[kMessageLength + 2] = {};
   std::memcpy(message, table->Slots[slot].Message, kMessageLength + 1);
@@ -60,28 +67,37 @@ void ShowAlarm(int slot, std::uint8_t boxAttr, std::uint8_t messageAttr, std::ui
 
   kit::HideCursor();
   kit::SaveBlock(kPopupRow, 0, 3, 80, PopupSave);
-  kit::DrawBox(kPopupRow, 0, 3, 80, boxAttr);
-  kit::FillBlock(kPopupRow + 1, 1, 1, 78, ' ', messageAttr);
-  kit::WriteText(kPopupRow + 1, (80 - length) / 2, message, messageAttr);
-  kit::WriteText(kPopupRow + 2, kPromptColumn, kPromptText, promptAttr);
-  TwoToneSignal();
-  kit::WaitForKey();
+  for (bool signalled = false;;) {
+    kit::DrawBox(kPopupRow, 0, 3, 80, boxAttr);
+    kit::FillBlock(kPopupRow + 1, 1, 1, 78, ' ', messageAttr);
+    kit::WriteText(kPopupRow + 1, (80 - length) / 2, message, messageAttr);
+    kit::WriteText(kPopupRow + 2, kPromptColumn, kPromptText, promptAttr);
+    if (!signalled) TwoToneSignal();
+    signalled = true;
+    if (!kit::ScreenResized()) {
+      kit::WaitForKey();
+      if (!kit::ScreenResized()) break;
+    }
+    // The screen has been redrawn at its new size without the pop-up.
+    if (!TextMode(kit::ReadVideoState().Mode)) {
+      kit::RestoreCursor();
+      CheckCountdown = 0;  // shown again at the next run that finds a text screen
+      return false;
+    }
+  }
   kit::ReadKey();
   kit::RestoreBlock(kPopupRow, 0, 3, 80, PopupSave);
   kit::RestoreCursor();
+  return true;
 }
 
 void CheckTable() {
   kit::VideoState video = kit::ReadVideoState();
-  bool textMode = video.Mode == 2 || video.Mode == 3 || video.Mode == 7;
   bool plain = video.Mode == 2 || video.Mode == 7 || kit::CompaqDisplay();
-  AlarmCheck check{IsDue, textMode,
+  AlarmCheck check{IsDue, TextMode(video.Mode),
                    [plain](int slot) {
-                     if (plain) {
-                       ShowAlarm(slot, 0x70, 0x70, 0x70);
-                     } else {
-                       ShowAlarm(slot, 0x71, 0x71, 0x74);
-                     }
+                     return plain ? ShowAlarm(slot, 0x70, 0x70, 0x70)
+                                  : ShowAlarm(slot, 0x71, 0x71, 0x74);
                    },
                    TwoToneSignal};
   CheckAlarms(*table, check);

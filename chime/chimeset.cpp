@@ -23,6 +23,11 @@ int Number(const char* p) {
   return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
+// The suite's century rule: 00-79 are 2000-2079, 80-99 are 1980-1999.
+int FullYear(int yy) {
+  return yy < 80 ? 2000 + yy : 1900 + yy;
+}
+
 }  // namespace
 
 ChimesetAlarm ParseChimeset(const std::string& commandLine) {
@@ -38,7 +43,7 @@ ChimesetAlarm ParseChimeset(const std::string& commandLine) {
   clock.Seconds = 0;
   clock.Day = static_cast<std::uint8_t>(Number(p));
   clock.Month = static_cast<std::uint8_t>(Number(p + 3));
-  clock.Year = static_cast<std::uint16_t>(1900 + Number(p + 6));
+  clock.Year = static_cast<std::uint16_t>(FullYear(Number(p + 6)));
   clock.Hour = static_cast<std::uint8_t>(Number(p + 9));
   clock.Minute = static_cast<std::uint8_t>(Number(p + 12));
   kit::ZoneHours = 0;

@@ -9,8 +9,9 @@
 namespace chime {
 
 // The alarm a command line (UTF-8) gives: its seconds (by the kit's
-// conversion, the year read as 19yy) and its message (code page 437, at
-// most 60 characters).
+// conversion, a two-digit year by the suite's century rule: 00-79 are
+// 2000-2079, 80-99 are 1980-1999) and its message (code page 437, at most
+// 60 characters).
 struct ChimesetAlarm {
   long seconds;
   std::string message;

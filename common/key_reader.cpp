@@ -12,6 +12,10 @@ namespace common {
 std::uint8_t LastClockSecond = kNoClockSecond;
 
 namespace {
+unsigned MsToNextSecond() {
+  return (100u - platform::Now().hundredths) * 10u;
+}
+
 std::string TwoDigits(int n) {
   return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
 }
@@ -29,9 +33,10 @@ KeyCode ReadKeyCode(bool upperCase) {
 
 KeyCode GetKey(bool upperCase, int clockRow, int helpTopic) {
   for (;;) {
+    // The wait sleeps until a key comes or the clock's next second.
     do {
       if (clockRow != 0) ShowClock(false, clockRow);
-    } while (!platform::KeyWaiting());
+    } while (!platform::WaitForKey(MsToNextSecond()));
     KeyCode key = ReadKeyCode(upperCase);
     if (key != kKeyF1) return key;
     if (helpTopic != 0) {

@@ -162,6 +162,7 @@ int WhereY() {
 }
 
 void ClearWindow() {
+  platform::ShowScreenIfDue();
   for (int row = window.y1; row <= window.y2; ++row) {
     PutRun(window.x1, row, ' ', window.x2 - window.x1 + 1);
   }
@@ -171,11 +172,13 @@ void ClearWindow() {
 }
 
 void ClearToEol() {
+  platform::ShowScreenIfDue();
   int column = window.x1 + cursorX - 1;
   PutRun(column, window.y1 + cursorY - 1, ' ', window.x2 - column + 1);
 }
 
 void WriteChar(std::uint8_t c, int width) {
+  platform::ShowScreenIfDue();
   for (int i = 1; i < width; ++i) WriteChar(' ');
   if (c == 8) {
     if (cursorX > 1) --cursorX;
@@ -194,6 +197,7 @@ void WriteChar(std::uint8_t c, int width) {
 }
 
 void WriteText(std::string_view text, int width) {
+  platform::ShowScreenIfDue();
   for (int i = static_cast<int>(text.size()); i < width; ++i) WriteChar(' ');
   for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
@@ -259,6 +263,7 @@ void SaveScreen() {
 }
 
 void RestoreScreen() {
+  platform::ShowScreenIfDue();
   CopyToTextMemory(SavedScreen);
 }
 
@@ -275,6 +280,7 @@ PopupScreen::~PopupScreen() {
 }
 
 void DrawFrame(int x1, int y1, int x2, int y2, std::string_view title, int titleFg) {
+  platform::ShowScreenIfDue();
   if (x1 >= x2 || y1 >= y2 || x1 == 0 || y1 == 0 || y2 >= kRows + 1 ||
       x2 > platform::ScreenColumns()) {
     return;
@@ -368,6 +374,7 @@ void WriteCentred(int textFg, int fg, int bg, int x1, int row, int x2, std::stri
 }
 
 void FillBackdrop(int fg, int bg) {
+  platform::ShowScreenIfDue();
   const auto attr = static_cast<std::uint8_t>(fg + 16 * bg);
   std::uint8_t* memory = platform::TextMemory();
   for (int i = 0; i < platform::kTextMemorySize; i += 2) {

@@ -96,7 +96,7 @@ void ShowStartupError(int code, std::string_view message) {
   GotoXY(column, 10);
   WriteText(std::string_view(line).substr(0, static_cast<std::size_t>(81 - column)));
 
-  while (!platform::KeyWaiting()) {
+  while (!platform::WaitForKey(1000)) {
   }
   SetCursor(true);
 }

@@ -1,6 +1,7 @@
 #include "common/user_file.h"
 
 #include "common/checked_file.h"
+#include "common/safe_file.h"
 #include "common/scramble.h"
 #include "platform/dos_file.h"
 
@@ -59,14 +60,12 @@ int ReadUserFile(std::string_view fileName, std::vector<UserRecord>& records) {
 }
 
 int AppendUserRecord(std::string_view fileName, const UserRecord& record) {
-  TypedFile<UserRecord> file;
-  int code = file.TryReset(fileName, platform::kDosReadWrite);
-  if (code == platform::kDosFileNotFound) code = file.TryRewrite(fileName);
-  if (code != platform::kDosOk) return code;
-  file.Seek(file.FileSize());
-  file.Write(record);
-  file.Close();
-  return platform::kDosOk;
+  std::vector<UserRecord> records;
+  const int code = ReadUserFile(fileName, records);
+  if (code != platform::kDosOk && code != platform::kDosFileNotFound) return code;
+  records.push_back(record);
+  return TryWriteWholeFile(fileName, records.data(),
+                           static_cast<std::uint32_t>(records.size() * sizeof(UserRecord)));
 }
 
 }  // namespace common

@@ -69,8 +69,9 @@ bool UserMatches(const UserRecord& record, std::string_view name);
 int ReadUserFile(std::string_view fileName, std::vector<UserRecord>& records);
 
 // Adds record at the end of the user file, creating the file when it does
-// not exist. Returns the DOS code of the open or create; write errors end
-// the program.
+// not exist; the file is written whole (TryWriteWholeFile), so a failure
+// leaves it as it was. Returns 0, the DOS code of the failure, or 101 for a
+// full disk.
 int AppendUserRecord(std::string_view fileName, const UserRecord& record);
 
 }  // namespace common

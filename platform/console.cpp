@@ -63,6 +63,14 @@ void SetHardwareCursorShape(std::uint16_t shape) { cursorShape = shape; }
 std::uint16_t HardwareCursorShape() { return cursorShape; }
 
 bool KeyWaiting() { return current && current->KeyWaiting(); }
+bool WaitForKey(unsigned ms) {
+  if (current) return current->WaitForKey(ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return false;
+}
+void ShowScreenIfDue() {
+  if (current) current->PresentIfDue();
+}
 std::uint8_t ReadRawKey() { return current ? current->ReadRawKey() : 27; }
 
 LocalTime Now() { return current ? current->Now() : HostNow(); }

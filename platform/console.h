@@ -17,7 +17,14 @@ class Console {
 
   // Shows text memory, the hardware cursor and its shape as they are now.
   virtual void Present() = 0;
+  // Present, but only when the screen was last shown (or the program last
+  // waited) a while ago; back ends that show nothing between waits do
+  // nothing.
+  virtual void PresentIfDue() {}
   virtual bool KeyWaiting() = 0;
+  // Waits up to ms for a key, the screen shown first; true once a byte of
+  // a key waits.
+  virtual bool WaitForKey(unsigned ms) = 0;
   virtual std::uint8_t ReadRawKey() = 0;
   virtual LocalTime Now() = 0;
   virtual void Delay(unsigned ms) = 0;

@@ -605,6 +605,29 @@ int DosRename(std::string_view from, std::string_view to) {
   return kDosOk;
 }
 
+int DosReplace(std::string_view from, std::string_view to) {
+  DosPath pf, pt;
+  if (int rc = ParseDosName(from, pf)) return rc;
+  if (int rc = ParseDosName(to, pt)) return rc;
+  if (pf.drive != pt.drive) return kDosNotSameDevice;
+  std::string hf, ht;
+  if (int rc = HostPathFor(from, hf, kDosFileNotFound)) return rc;
+  if (int rc = HostPathFor(to, ht, kDosPathNotFound)) return rc;
+  struct stat st {};
+  if (lstat(hf.c_str(), &st) != 0) return DosCodeOf(errno, hf);
+  if (lstat(ht.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
+    ::chmod(hf.c_str(), st.st_mode & 07777);
+  }
+  if (::rename(hf.c_str(), ht.c_str()) != 0) return DosCodeOf(errno, ht);
+  // The new name must survive a crash as the content did.
+  if (int dir = OpenHostWith(ParentOf(ht), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return kDosOk;
+}
+
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute) {
   std::string host;
   if (int rc = HostPathFor(name, host, kDosFileNotFound)) return rc;

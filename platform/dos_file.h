@@ -80,6 +80,12 @@ int DosCommit(DosHandle handle);
 int DosErase(std::string_view name);
 // Never replaces an existing file (5); 17 between drives.
 int DosRename(std::string_view from, std::string_view to);
+// Puts file from in the place of file to in one step, so that a reader
+// finds the old file or the new one whole, never a part: an existing to is
+// replaced and its permissions pass to the new file; a read-only to is
+// refused (5) as a create over it is. The change of the directory is
+// committed to the disk. 17 between drives.
+int DosReplace(std::string_view from, std::string_view to);
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute);
 int DosSetAttributes(std::string_view name, std::uint8_t attribute);
 int DosMakeDir(std::string_view name);

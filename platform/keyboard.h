@@ -6,10 +6,17 @@
 
 namespace platform {
 
-// True when a byte of a key press is waiting. Shows the screen first. On a
-// terminal it may wait a few hundredths of a second for input before it
-// answers false, so that a program polling it does not spin.
+// True when a byte of a key press is waiting. It does not wait: on a
+// terminal it looks at what has arrived and costs microseconds, so that a
+// program may ask between units of work (Esc between records). It shows the
+// screen only when the screen was last shown a while ago (ShowScreenIfDue).
 bool KeyWaiting();
+
+// Waits up to ms for a key press, showing the screen first, the processor
+// idle meanwhile; true as soon as a byte of one is waiting. A loop that
+// does nothing but wait for keys calls this, not KeyWaiting. (The memory
+// console looks once and lets its virtual clock run on by its poll step.)
+bool WaitForKey(unsigned ms);
 
 // The next byte of a key press; waits for one.
 std::uint8_t ReadRawKey();

@@ -59,6 +59,9 @@ class MemoryConsole : public Console {
 
   void Present() override;
   bool KeyWaiting() override;
+  // One look, as KeyWaiting: virtual time moves on by kPollMs, not ms, so
+  // that a clock drawn while a program waits advances as it would.
+  bool WaitForKey(unsigned) override { return KeyWaiting(); }
   std::uint8_t ReadRawKey() override;
   LocalTime Now() override;
   void Delay(unsigned ms) override;

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -83,6 +84,16 @@ void WriteNow(const char* s) {
   }
 }
 
+// The terminal's description has cursor addressing (cup). Looked up before
+// the terminal library takes the terminal, so a refusal leaves it as it was.
+bool PlacesCursor() {
+  int status = 0;
+  if (setupterm(nullptr, kOut, &status) != OK) return false;
+  const bool places = Cap("cup") != nullptr;
+  del_curterm(cur_term);
+  return places;
+}
+
 int Poll(pollfd* fds, int n, int timeoutMs) {
   int r = poll(fds, static_cast<nfds_t>(n), timeoutMs);
   return r < 0 && errno == EINTR ? 0 : r;
@@ -112,9 +123,11 @@ bool TerminalConsole::Start(std::string& error) {
     error = "TERM is not set";
     return false;
   }
-  screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    error = std::string("unknown terminal type ") + term;
+  // A terminal that cannot place the cursor would show the screen as a
+  // stream of text: no better than one the terminal library does not know.
+  if (!PlacesCursor() || (screen_ = newterm(nullptr, stdout, stdin)) == nullptr) {
+    error = std::string("terminal type ") + term +
+            " is unknown or cannot place the cursor; set TERM to this terminal's type";
     return false;
   }
   set_term(screen_);
@@ -270,6 +283,7 @@ void TerminalConsole::ShowCursorShape(std::uint16_t shape) {
 
 void TerminalConsole::Present() {
   if (!active_) return;
+  quietSince_ = std::chrono::steady_clock::now();
   if (TakeResizeNotice()) CheckSize();
   if (tooSmall_) return;
 
@@ -306,6 +320,13 @@ void TerminalConsole::Present() {
   refresh();
 }
 
+void TerminalConsole::PresentIfDue() {
+  if (!active_) return;
+  if (std::chrono::steady_clock::now() - quietSince_ >= std::chrono::milliseconds(kRefreshMs)) {
+    Present();
+  }
+}
+
 void TerminalConsole::ReadInput() {
   std::uint8_t buf[256];
   ssize_t n = read(kIn, buf, sizeof buf);
@@ -313,6 +334,21 @@ void TerminalConsole::ReadInput() {
   if (n <= 0) return HangUp();
   KeyDecoder::Keys keys;
   for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], keys);
+  Deliver(keys);
+}
+
+void TerminalConsole::Deliver(const KeyDecoder::Keys& keys) {
+  if (keys.empty()) return;
+  // The size as it is now: a key typed just after a resize counts as typed
+  // on the screen the resize brought.
+  if (TakeResizeNotice()) {
+    CheckSize();
+    Present();
+  }
+  if (tooSmall_) {
+    beep();
+    return;
+  }
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
@@ -348,15 +384,23 @@ void TerminalConsole::Pump(int timeoutMs) {
     } else {
       KeyDecoder::Keys keys;
       decoder_.Timeout(keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
+      Deliver(keys);
     }
   }
 }
 
 bool TerminalConsole::KeyWaiting() {
   ActOnStopRequest();
+  if (keys_.empty()) Pump(0);
+  PresentIfDue();
+  return !keys_.empty();
+}
+
+bool TerminalConsole::WaitForKey(unsigned ms) {
+  ActOnStopRequest();
   Present();
-  if (keys_.empty()) Pump(kKeyPollMs);
+  if (keys_.empty()) Pump(static_cast<int>(std::min(ms, 0x7FFFFFFFu)));
+  quietSince_ = std::chrono::steady_clock::now();
   return !keys_.empty();
 }
 
@@ -366,6 +410,7 @@ std::uint8_t TerminalConsole::ReadRawKey() {
     if (!keys_.empty()) {
       std::uint8_t b = keys_.front();
       keys_.pop_front();
+      quietSince_ = std::chrono::steady_clock::now();
       return b;
     }
     Present();
@@ -380,10 +425,14 @@ void TerminalConsole::Delay(unsigned ms) {
   for (;;) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return;
+    if (left <= 0) {
+      quietSince_ = Clock::now();
+      return;
+    }
     pollfd wake = {SignalWakeFd(), POLLIN, 0};
     if (wake.fd < 0) {
       usleep(static_cast<useconds_t>(left) * 1000);
+      quietSince_ = Clock::now();
       return;
     }
     if (Poll(&wake, 1, static_cast<int>(left)) > 0) {

@@ -5,12 +5,19 @@
 // colour pair (16 foregrounds on 8 backgrounds in the BIOS's order; bright
 // foregrounds as the bright colours where the terminal has 16, as bold where
 // it has 8; bit 7 as blink). Output goes out in one burst, changed cells
-// only, when the program waits for a key or pauses (Present). A terminal
+// only, when the program waits for a key or pauses (Present); text written
+// during long work without waits goes out at most every kRefreshMs
+// (PresentIfDue, from the drawing routines and KeyWaiting), counted from
+// the last burst or the end of the last wait, so that a screen drawn after
+// a key still goes out whole. A terminal
 // without colours, or NO_COLOR set, is a monochrome display (video mode 7):
 // attributes then show as the monochrome adapter showed them (reverse for
 // dark on light, underline for foreground 1, bold for bright, 00h and 08h
 // invisible). A terminal smaller than 80 x 25 shows a short notice until it
-// is resized; the program goes on with its text memory meanwhile.
+// is resized; the program goes on with its text memory meanwhile, and keys
+// typed while the notice is up are dropped with a beep, so that nothing is
+// answered on a screen nobody sees. A terminal that cannot place the
+// cursor (TERM=dumb) is refused as an unknown one is.
 //
 // Cursor: hidden when the shape's start byte has 20h set; otherwise a block
 // when the start line is above the middle of the end line (the insert
@@ -27,6 +34,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -49,8 +57,10 @@ class TerminalConsole : public Console {
   ~TerminalConsole() override;  // gives the terminal back
 
   void Present() override;
-  // Waits up to kKeyPollMs for input before answering false.
+  void PresentIfDue() override;
+  // Looks at what the terminal has sent, without waiting.
   bool KeyWaiting() override;
+  bool WaitForKey(unsigned ms) override;
   std::uint8_t ReadRawKey() override;
   LocalTime Now() override { return HostNow(); }
   void Delay(unsigned ms) override;
@@ -64,7 +74,8 @@ class TerminalConsole : public Console {
   static constexpr int kEscapeDelayMs = 20;
   // Between the bytes of one escape sequence (a slow link may split it).
   static constexpr int kSequenceDelayMs = 100;
-  static constexpr int kKeyPollMs = 20;
+  // Text written between waits is shown at most this often.
+  static constexpr int kRefreshMs = 250;
 
  private:
   TerminalConsole() = default;
@@ -79,6 +90,9 @@ class TerminalConsole : public Console {
   // input or a signal arrives); decoded keys go to keys_.
   void Pump(int timeoutMs);
   void ReadInput();
+  // Adds decoded keys to keys_, or drops them with a beep while the
+  // terminal is too small.
+  void Deliver(const KeyDecoder::Keys& keys);
   void HangUp();
 
   ::screen* screen_ = nullptr;
@@ -91,6 +105,8 @@ class TerminalConsole : public Console {
   bool tooSmall_ = false;
   bool hungUp_ = false;
   bool sounding_ = false;
+  // The last burst, or the end of the last wait (PresentIfDue's clock).
+  std::chrono::steady_clock::time_point quietSince_{};
 
   // What the terminal shows now, to send only cells that changed.
   std::array<std::uint16_t, kScreenColumns * kScreenRows> shown_{};

@@ -17,6 +17,15 @@ constexpr std::uint16_t kCursorHidden = 0x2000;
 // at ((r - 1) * 80 + (c - 1)) * 2, character byte first, attribute second.
 std::uint8_t* TextMemory();
 
+// Shows text memory on the terminal when it was last shown, or the
+// program last waited for a key or paused, more than a few tenths of a
+// second ago (TerminalConsole::kRefreshMs); nothing otherwise. Drawing
+// routines call it before each change, so that text written during long
+// work without key waits (a progress row) reaches the terminal a few times
+// a second, each time as it stood between two drawing calls, while a
+// screen drawn after a key wait still goes out whole at the next wait.
+void ShowScreenIfDue();
+
 // Offset of cell (column, row) in text memory.
 constexpr int CellOffset(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
 

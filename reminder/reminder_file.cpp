@@ -1,9 +1,13 @@
 #include "reminder/reminder_file.h"
 
 #include "common/checked_file.h"
+#include "common/error_log.h"
+#include "common/message_line.h"
+#include "common/safe_file.h"
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "platform/dos_file.h"
+#include "platform/exit_chain.h"
 
 namespace reminder {
 
@@ -31,10 +35,19 @@ void SaveReminders(std::string_view userDir, const ReminderTable& table) {
   int code = 0;
   bool ok = true;
   common::MakePath(userDir, code, ok);
-  common::TypedFile<ReminderTable> file;
-  file.Rewrite(ReminderFilePath(userDir));
-  file.Write(table);
-  file.Close();
+  const int saved = common::TryWriteWholeFile(ReminderFilePath(userDir), &table, sizeof table);
+  if (saved != platform::kDosOk) {
+    if (common::IsDiskFull(saved)) {
+      common::ShowError(kNotSavedDiskFull, true);
+      platform::RunError(common::kDiskWriteError);
+    }
+    std::string text(kNotSaved);
+    if (std::string_view known = common::DosErrorText(saved); !known.empty()) {
+      text += " (" + std::string(known) + ")";
+    }
+    common::ShowError(text, true);
+    platform::RunError(saved);
+  }
   common::SetCursor(true);
 }
 

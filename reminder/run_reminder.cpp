@@ -13,6 +13,7 @@
 #include "common/message_line.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/user_number.h"
 #include "platform/exit_chain.h"
 #include "reminder/reminder_commands.h"
 #include "reminder/reminder_entry.h"
@@ -111,7 +112,7 @@ void RunReminder(const std::vector<std::string>& /*args*/) {
     common::ShowError(kUserNotVerified, true);
     platform::Halt(0);
   }
-  const std::string userDir = UserDir(SignedOnNumber());
+  const std::string userDir = UserDir(common::ReadUserNumber());
   const common::MenuBarTable<3> menu = MakeMenu();
 
   ReminderList list;

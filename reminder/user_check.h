@@ -11,7 +11,6 @@
 namespace reminder {
 
 constexpr const char* kUserNameVariable = "QBXUSER";
-constexpr const char* kUserNumberVariable = "QBXUSERNO";
 
 // True when the user may use the program: always when the settings say
 // users do not sign on (UserCheck false), whatever name is. Otherwise name
@@ -24,14 +23,8 @@ bool CheckUser(std::string_view name);
 // The first 15 characters of QBXUSER; "" when it is not set.
 std::string SignedOnName();
 
-// The user number a QBXUSERNO text gives: the low byte (0-255) of its value
-// as a decimal number with an optional sign, so 300 gives 44; 0 for a text
-// that is not a decimal number (and for an unset variable).
-int UserNumberOf(std::string_view text);
-// UserNumberOf the QBXUSERNO of the environment.
-int SignedOnNumber();
-
-// The user's directory: DataPath + "\" + USERnnn for number (its low byte).
+// The user's directory: DataPath + "\" + USERnnn for number (its low byte),
+// the number as common::ReadUserNumber gives it.
 std::string UserDir(int number);
 
 }  // namespace reminder

@@ -2,6 +2,7 @@
 # Runs a program of the suite in the demo installation demo/, creating it
 # first when it is missing: a suite directory with GEN30.DAT, its data
 # directory and one user, Demo (number 1), who is signed on for the run.
+# The program "env" prints the shell lines that set all this up instead.
 set -euo pipefail
 build=$1
 program=$2
@@ -9,7 +10,7 @@ shift 2
 top=$(pwd)
 bin="$top/$build/bin"
 
-if [ ! -x "$bin/$program" ]; then
+if [ "$program" != env ] && [ ! -x "$bin/$program" ]; then
   echo "run.sh: there is no program named '$program'; these are built:" >&2
   (cd "$bin" && ls | grep -v -e '_tests$' -e '_bench$' | sed 's/^/  /') >&2
   exit 1
@@ -21,6 +22,14 @@ if [ ! -f demo/GEN30.DAT ]; then
   mkdir -p demo
   "$bin/qbxsetup" init demo --sign-on --owner "Demo installation" >/dev/null
   "$bin/qbxsetup" user add Demo 1 --suite demo >/dev/null
+fi
+quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+if [ "$program" = env ]; then
+  echo "export QBX_DRIVE_C=$(quote "$QBX_DRIVE_C")"
+  echo "export PATH=$(quote "$bin"):\"\$PATH\""
+  "$bin/qbxsetup" env Demo --suite demo
+  echo "# Start the programs from the suite directory: cd $(quote "$top/demo")"
+  exit 0
 fi
 cd demo
 eval "$("$bin/qbxsetup" env Demo)"

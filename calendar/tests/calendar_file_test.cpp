@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "calendar/tests/calendar_fixture.h"
+#include "common/tests/file_size_limit.h"
 
 namespace calendar {
 namespace {
@@ -43,12 +44,22 @@ TEST_F(CalendarFileTest, AShortFileEndsTheProgramWithAReadError) {
 }
 
 // A full disk while the file is written: the program ends with a write
-// error and leaves no short file that would end every later start.
+// error and leaves no short file that would end every later start; the file
+// of the 1 January rebuild stays as it was.
 TEST_F(CalendarFileTest, AFullDiskEndsTheProgramAndLeavesNoShortFile) {
-  std::filesystem::create_symlink("/dev/full", Scratch() / "2026.CAL");
-  EXPECT_EQ(RunProgram([] { BuildCalendarFile(2025, "2026"); }), 101);
-  EXPECT_FALSE(std::filesystem::is_symlink(Scratch() / "2026.CAL"));
-  EXPECT_FALSE(Exists("2026.CAL"));
+  {
+    common::testing::FileSizeLimit full(4096);
+    EXPECT_EQ(RunProgram([] { BuildCalendarFile(2025, "2026"); }), 101);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Scratch())) << "nothing left behind";
+
+  const std::string old = PeriodBytes(2024);
+  WriteFile("2026.CAL", old);
+  {
+    common::testing::FileSizeLimit full(4096);
+    EXPECT_EQ(RunProgram([] { BuildCalendarFile(2025, "2026"); }), 101);
+  }
+  EXPECT_EQ(FileBytes("2026.CAL"), old);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace chime::kit {
 
-// Waits until a key is waiting.
+// Waits until a key is waiting, or until the terminal changes size
+// (ScreenResized then tells).
 void WaitForKey();
 // Takes the next key; all bytes of one key press (an escape sequence of
 // a function key) count as one.

@@ -64,6 +64,10 @@ void WriteText(int row, int column, const char* text, std::uint8_t attribute) {
   if (!s.empty()) detail::OverlayPut(row, column, s, attribute);
 }
 
+bool ScreenResized() {
+  return detail::TakeSizeChange();
+}
+
 void HideCursor() {
   detail::OverlayBegin();
 }

@@ -23,6 +23,11 @@ void FillBlock(int row, int column, int rows, int columns, std::uint8_t ch, std:
 // A NUL-terminated text from (row, column) on, cut at the screen's edge.
 void WriteText(int row, int column, const char* text, std::uint8_t attribute);
 
+// True once after each change of the terminal's size while the cursor is
+// hidden for a pop-up: the whole screen has then been redrawn from what the
+// interrupted program drew, at the new size, and the pop-up is gone.
+bool ScreenResized();
+
 // Shape 2020h: the cursor is hidden; its shape, position and the terminal's
 // modes are remembered and come back with RestoreCursor.
 constexpr std::uint16_t kHiddenCursorShape = 0x2020;

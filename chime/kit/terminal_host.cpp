@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "chime/kit/output_scanner.h"
 #include "chime/kit/timer_task.h"
@@ -59,6 +61,16 @@ struct Host {
   std::string keys;       // keys read while the task runs
   bool cursorVisible = true;
   bool terminalGone = false;
+  bool overlay = false;  // the task draws over the terminal
+  bool sizeChanged = false;
+  // The terminal and the emulator each follow a change of size their own
+  // way (the terminal may rewrap lines or bring lines back from its own
+  // history); a program that redraws itself makes them agree again, one
+  // that does not leaves them apart until the next overlay redraws all.
+  bool apartSinceResize = false;
+  // Lines pushed off the top of the screen, so that a terminal that grows
+  // again gets them back, as the real terminal brings back its own.
+  std::deque<std::vector<VTermScreenCell>> scrollback;
   int rows = 25;
   int columns = 80;
   termios saved{};
@@ -91,8 +103,31 @@ int SettermProp(VTermProp prop, VTermValue* val, void*) {
 }
 void DropOutput(const char*, size_t, void*) {}
 
+constexpr std::size_t kScrollbackLines = 1000;
+
+int PushLine(int columns, const VTermScreenCell* cells, void*) {
+  host.scrollback.emplace_back(cells, cells + columns);
+  if (host.scrollback.size() > kScrollbackLines) host.scrollback.pop_front();
+  return 1;
+}
+
+int PopLine(int columns, VTermScreenCell* cells, void*) {
+  if (host.scrollback.empty()) return 0;
+  const std::vector<VTermScreenCell>& line = host.scrollback.back();
+  VTermScreenCell blank{};
+  blank.width = 1;
+  vterm_state_get_default_colors(host.state, &blank.fg, &blank.bg);
+  for (int c = 0; c < columns; ++c) {
+    cells[c] = static_cast<std::size_t>(c) < line.size() ? line[static_cast<std::size_t>(c)] : blank;
+  }
+  host.scrollback.pop_back();
+  return 1;
+}
+
 const VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr, SettermProp,
-                                               nullptr, nullptr, nullptr, nullptr};
+                                               nullptr, nullptr, PushLine, PopLine};
+
+void RedrawFromEmulator();
 
 void ReadSize() {
   winsize ws{};
@@ -110,6 +145,14 @@ void Resize() {
   ws.ws_row = static_cast<unsigned short>(host.rows);
   ioctl(host.master, TIOCSWINSZ, &ws);
   vterm_set_size(host.vt, host.rows, host.columns);
+  host.sizeChanged = true;
+  // Under a pop-up the program cannot redraw itself: the whole screen comes
+  // from the emulator at the new size, and the task decides what to draw.
+  if (host.overlay) {
+    RedrawFromEmulator();
+  } else {
+    host.apartSinceResize = true;
+  }
 }
 
 // The BIOS's colour numbers in ANSI order: red and blue swap places.
@@ -414,6 +457,8 @@ void TerminalSize(int& columns, int& rows) {
 
 void OverlayBegin() {
   if (!host.active) return;
+  host.overlay = true;
+  host.sizeChanged = false;
   const DrawingModes& m = host.scanner.Modes();
   std::string s = "\x1b[?25l";
   if (m.origin) s += "\x1b[?6l";
@@ -421,6 +466,9 @@ void OverlayBegin() {
   if (m.shifted) s += "\x0f";
   if (m.g0 != 'B') s += "\x1b(B";
   WriteTerminal(s + "\x1b[0m");
+  // What comes back after the overlay is what the emulator holds.
+  if (host.apartSinceResize) RedrawFromEmulator();
+  host.apartSinceResize = false;
 }
 
 void OverlayPut(int row, int column, const std::string& utf8, std::uint8_t attribute) {
@@ -454,8 +502,28 @@ void OverlayRestore(int row, int column, int rows, int columns) {
   WriteTerminal(s);
 }
 
+namespace {
+
+// Every cell is written over rather than the screen cleared first: a clear
+// would push the screen into the terminal's own history, which the
+// terminal then brings back out of step with the emulator when it grows.
+void RedrawFromEmulator() {
+  WriteTerminal("\x1b[0m");
+  OverlayRestore(0, 0, host.rows, host.columns);
+  WriteTerminal("\x1b[0m");
+}
+
+}  // namespace
+
+bool TakeSizeChange() {
+  const bool changed = host.sizeChanged;
+  host.sizeChanged = false;
+  return changed;
+}
+
 void OverlayEnd() {
   if (!host.active) return;
+  host.overlay = false;
   const DrawingModes& m = host.scanner.Modes();
   std::string s = PenSgr(StatePen());
   if (m.g0 != 'B') s += std::string("\x1b(") + m.g0;
@@ -499,7 +567,10 @@ bool WaitKey(int ms) {
   if (!host.active) return false;
   for (;;) {
     if (!host.keys.empty() || host.terminalGone || endSignal) return true;
-    if (resized) Resize();
+    if (resized) {
+      Resize();
+      return false;
+    }
     pollfd p{STDIN_FILENO, POLLIN, 0};
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     int ready = ppoll(&p, 1, ms < 0 ? nullptr : &ts, &host.waitMask);
@@ -509,8 +580,8 @@ bool WaitKey(int ms) {
     }
     if (ready == 0) return false;
     if (errno != EINTR) return true;
-    // A signal: a resize is followed, an end signal ends the wait; a wait
-    // with a limit is not made longer by it (close enough for tones).
+    // A signal: a resize ends the wait (above), so does an end signal; a
+    // wait with a limit is not made longer by it (close enough for tones).
     if (ms >= 0 && !resized) return !host.keys.empty();
   }
 }

@@ -43,8 +43,12 @@ void EmulatorCell(int row, int column, std::uint8_t& ch, std::uint8_t& attribute
 // Rings the terminal's bell.
 void Bell();
 // Waits up to ms for a key from the terminal; true when one is waiting
-// (it stays waiting). ms < 0 waits as long as it takes.
+// (it stays waiting). ms < 0 waits as long as it takes. A change of the
+// terminal's size ends the wait too (false): under an overlay the screen
+// has then been redrawn from the emulator at the new size.
 bool WaitKey(int ms);
+// True once after each change of the terminal's size since OverlayBegin.
+bool TakeSizeChange();
 // Takes one key (all bytes of an escape sequence) from the terminal; it
 // does not reach the program. Waits for one.
 std::string TakeKey();

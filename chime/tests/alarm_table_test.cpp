@@ -148,11 +148,17 @@ TEST(AlarmTable, ConcurrentWritersNeverShareASlot) {
 struct CheckLog {
   std::vector<int> shown;
   int signals = 0;
+  int withdrawnAt = -1;  // the slot whose pop-up the terminal's shrinking ends
 };
 
 AlarmCheck MakeCheck(CheckLog& log, AlarmSeconds now, bool textMode) {
   return {[now](AlarmSeconds due) { return due <= now; }, textMode,
-          [&log](int slot) { log.shown.push_back(slot); }, [&log] { ++log.signals; }};
+          [&log](int slot) {
+            if (slot == log.withdrawnAt) return false;
+            log.shown.push_back(slot);
+            return true;
+          },
+          [&log] { ++log.signals; }};
 }
 
 TEST(AlarmTable, CheckShowsDueSlotsInOrderAndFreesThem) {
@@ -169,6 +175,26 @@ TEST(AlarmTable, CheckShowsDueSlotsInOrderAndFreesThem) {
   EXPECT_EQ(LoadDueTime(table.Slots[0]), 500u);
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(LoadDueTime(table.Slots[i]), 0u);
   EXPECT_EQ(MessageOf(table.Slots[1]), "past");  // the text stays until reused
+}
+
+// The terminal shrinks under the pop-up of slot 1: it stays pending, and so
+// do the later due slots, each with its signal, until a text screen is back.
+TEST(AlarmTable, APopupEndedByASmallScreenLeavesItsSlotAndTheRestPending) {
+  PlacedTable t;
+  AlarmTable& table = t.table();
+  for (const char* text : {"first", "second", "third"}) StoreAlarm(table, 100, text);
+  CheckLog log;
+  log.withdrawnAt = 1;
+  CheckAlarms(table, MakeCheck(log, 200, true));
+  EXPECT_EQ(log.shown, std::vector<int>{0});
+  EXPECT_EQ(log.signals, 1) << "the third's; the second sounded with its pop-up";
+  EXPECT_EQ(LoadDueTime(table.Slots[0]), 0u);
+  EXPECT_EQ(LoadDueTime(table.Slots[1]), AlarmPending);
+  EXPECT_EQ(LoadDueTime(table.Slots[2]), AlarmPending);
+  log.withdrawnAt = -1;
+  CheckAlarms(table, MakeCheck(log, 300, true));
+  EXPECT_EQ(log.shown, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(log.signals, 1);
 }
 
 TEST(AlarmTable, CheckChangesNothingWhileBusy) {

@@ -110,6 +110,16 @@ class ChimeboxE2e : public testing::ResidentFixture {
     session_->SendKeys({"Enter"});
   }
 
+  // A screenful of the shell's output, with colours and attributes on the
+  // rows a pop-up covers, the prompt on the last row.
+  void ColouredLines() {
+    Type(
+        "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
+        "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
+    ASSERT_TRUE(session_->WaitForText("line 29"));
+    ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  }
+
   void StoreFromOutside(const std::string& when, const std::string& message) {
     auto [code, out] = RunCommand(std::string(kChimeset) + " " + when + " '" + message + "'");
     ASSERT_EQ(code, 0);
@@ -177,12 +187,7 @@ TEST_F(ChimeboxE2e, InstallsOnceAndHostsTheSession) {
 
 TEST_F(ChimeboxE2e, AlarmPopsUpOverTheShellAndTheScreenComesBack) {
   Install();
-  // Colours and attributes on the rows the pop-up covers.
-  Type(
-      "clear; i=0; while [ $i -lt 30 ]; do printf '\\033[1;33;44mline %02d\\033[0m "
-      "\\033[7mreverse\\033[0m \\342\\224\\200 end\\n' $i; i=$((i+1)); done");
-  ASSERT_TRUE(session_->WaitForText("line 29"));
-  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  ColouredLines();
   // Taken before the alarm is stored: the first check comes soon after
   // installation and would otherwise race with it.
   auto before = session_->Cells();
@@ -296,6 +301,54 @@ TEST_F(ChimeboxE2e, ASmallTerminalBeepsAndShowsTheAlarmOnceEnlarged) {
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
   EXPECT_EQ(LoadDueTime(table->Slots[0]), 0u);
+}
+
+// The terminal shrinks under a pop-up: no box wraps across the small
+// screen, the alarm waits as on any small screen; grown back, the screen is
+// the shell's again, exactly, and the alarm pops up once more over it.
+TEST_F(ChimeboxE2e, AResizeDuringAPopupRedrawsTheScreenAndKeepsTheAlarm) {
+  Install();
+  ColouredLines();
+  auto before = session_->Cells();
+  int column = session_->CursorColumn(), row = session_->CursorRow();
+  StoreFromOutside("01/01/90 00:00", "Resize me");
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+
+  session_->Resize(60, 20);
+  AlarmTable* table = Table();
+  ASSERT_NE(table, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + milliseconds(5000);
+  while (LoadDueTime(table->Slots[0]) != AlarmPending &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(LoadDueTime(table->Slots[0]), AlarmPending);
+  ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
+  const std::string small = session_->ScreenText();
+  EXPECT_EQ(small.find("Press any"), std::string::npos) << small;
+  EXPECT_EQ(small.find("Resize me"), std::string::npos) << small;
+  EXPECT_EQ(small.find("\u250c"), std::string::npos) << small;
+
+  session_->Resize(80, 25);
+  ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
+  ExpectPopup("Resize me", 4, 1);
+  auto shown = session_->Cells();
+  shown.resize(22);
+  auto above = before;
+  above.resize(22);
+  std::string where;
+  EXPECT_TRUE(SameCells(above, shown, where)) << where << "\n" << session_->ScreenText();
+
+  session_->SendText("q");
+  ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
+  ASSERT_TRUE(session_->WaitStable(milliseconds(200)));
+  EXPECT_TRUE(SameCells(before, session_->Cells(), where)) << where << "\n"
+                                                           << session_->ScreenText();
+  EXPECT_EQ(session_->CursorColumn(), column);
+  EXPECT_EQ(session_->CursorRow(), row);
+  EXPECT_EQ(LoadDueTime(table->Slots[0]), 0u);
+  Type("echo after");
+  ASSERT_TRUE(session_->WaitForText("after\n[qbx]"));
 }
 
 TEST_F(ChimeboxE2e, RemovalStopsTheClockAndTheSessionGoesOn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace chime {
 namespace {
@@ -43,13 +44,38 @@ TEST(Chimeset, ShortOrOddCommandLinesGiveSomeTime) {
     (void)a.seconds;
     EXPECT_LE(a.message.size(), 60u) << line;
   }
-  // A year before 1980 lands on 31 December 1979: due at once.
-  EXPECT_LT(ParseChimeset("01/02/75 10:30 x").seconds, 315532800);
 }
 
-TEST(Chimeset, PrintedNumberEqualsTheWritersRuleFor1980To1999) {
+// Two-digit years by the century rule, against the C library's own count
+// of seconds for the year meant.
+TEST(Chimeset, TwoDigitYearsFollowTheCenturyRule) {
+  const struct {
+    const char* line;
+    int year, month, day, hour, minute;
+  } cases[] = {
+      {"01/01/27 09:15 x", 2027, 1, 1, 9, 15},   {"31/12/79 23:59 x", 2079, 12, 31, 23, 59},
+      {"01/01/80 00:00 x", 1980, 1, 1, 0, 0},    {"31/12/99 23:59 x", 1999, 12, 31, 23, 59},
+      {"29/02/00 12:00 x", 2000, 2, 29, 12, 0},  {"01/03/24 06:30 x", 2024, 3, 1, 6, 30},
+  };
+  for (const auto& c : cases) {
+    std::tm tm{};
+    tm.tm_year = c.year - 1900;
+    tm.tm_mon = c.month - 1;
+    tm.tm_mday = c.day;
+    tm.tm_hour = c.hour;
+    tm.tm_min = c.minute;
+    // As the table holds it: unsigned 32-bit (the printed number is signed).
+    EXPECT_EQ(static_cast<AlarmSeconds>(ParseChimeset(c.line).seconds),
+              static_cast<AlarmSeconds>(timegm(&tm)))
+        << c.line;
+  }
+}
+
+// The alarm program's rule agrees where both read the year alike: 1980-2069.
+TEST(Chimeset, PrintedNumberEqualsTheWritersRuleFor1980To2069) {
   const int times[][2] = {{0, 0}, {7, 5}, {12, 30}, {23, 59}};
-  for (int year = 80; year <= 99; ++year) {
+  for (int y = 80; y <= 169; ++y) {
+    const int year = y % 100;
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= 31; ++day) {
         for (const auto& t : times) {

@@ -3,12 +3,14 @@
 // key's BIOS bytes on row 10 with a running count, until Esc. A few keys do
 // more: I insert cursor, H hidden cursor, N normal cursor, B a tone, E runs
 // the program KEY_ECHO_EDITOR names (a DOS path) on KEY_ECHO_FILE, S a real
-// invalid memory access. Its video mode stands on row 24, its process id on
+// invalid memory access, W 1.5 s of work without key waits that redraws a
+// progress row (row 12) as it goes. Its video mode stands on row 24, its process id on
 // row 25, and an exit
 // procedure writes "code segment:offset" to the host file KEY_ECHO_RECORD.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,20 @@ void RunEditor() {
   Put(1, 12, "exec " + std::to_string(rc) + " exit " + std::to_string(exitCode) + "   ", 0x07);
 }
 
+// Work as a long scan does it: a progress row redrawn all the time, no wait.
+void Work() {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (long step = 0;; ++step) {
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (ms >= 1500) break;
+    platform::ShowScreenIfDue();
+    Put(1, 12, "work step " + std::to_string(step) + "      ", 0x07);
+  }
+  Put(1, 12, "work done" + std::string(20, ' '), 0x07);
+}
+
 void Run() {
   platform::AddExitProc(RecordEnd);
   DrawBox();
@@ -103,6 +119,9 @@ void Run() {
         break;
       case 'E':
         RunEditor();
+        break;
+      case 'W':
+        Work();
         break;
       case 'S': {
         // A page that may not be touched: the store faults in the processor,

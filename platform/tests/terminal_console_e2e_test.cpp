@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -208,11 +209,50 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   ASSERT_TRUE(s.WaitForText("Please enlarge the terminal to 80 x 25 (it is 60 x 20)."))
       << s.ScreenText();
   EXPECT_EQ(s.ScreenText().find("Key echo"), std::string::npos);
-  s.SendText("q");  // the program goes on meanwhile
+  // A key typed on a screen nobody sees is dropped, with a beep.
+  s.SendText("q");
+  for (int i = 0; i < 300 && !s.BellRang(); ++i) usleep(10000);
+  EXPECT_TRUE(s.BellRang());
   s.Resize(100, 30);
-  ASSERT_TRUE(s.WaitForText("key 113 #1")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText("Key echo")) << s.ScreenText();
   EXPECT_EQ(s.RowCp437(1).substr(0, 40), BoxRow('\xDA', '\xC4', '\xBF'));
   EXPECT_EQ(s.ScreenText().find("Please enlarge"), std::string::npos);
+  EXPECT_EQ(s.ScreenText().find("key 113"), std::string::npos) << s.ScreenText();
+  s.SendText("r");  // shown again: keys arrive again
+  ASSERT_TRUE(s.WaitForText("key 114 #1")) << s.ScreenText();
+}
+
+// Long work that waits for no key still shows its progress as it goes.
+TEST_F(TerminalConsoleTest, WorkWithoutKeyWaitsReachesTheTerminalWhileItRuns) {
+  Start();
+  TmuxSession& s = *session_;
+  s.SendText("W");
+  std::set<std::string> seen;
+  for (int i = 0; i < 400; ++i) {
+    const std::string row = s.Row(12);
+    if (row.starts_with("work done")) break;
+    if (row.starts_with("work step")) seen.insert(row);
+    usleep(20000);
+  }
+  EXPECT_TRUE(s.WaitForText("work done"));
+  EXPECT_GE(seen.size(), 2u) << "progress seen while the work ran";
+}
+
+// Refused before the terminal is touched, with one clear line.
+TEST_F(TerminalConsoleTest, TerminalsThatCannotShowTheScreenAreRefused) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    session_ = std::make_unique<TmuxSession>(
+        TmuxOptions{.command = {KEY_ECHO_PATH}, .workingDirectory = dir_,
+                    .environment = {{"TERM", term}}});
+    ASSERT_TRUE(session_->WaitForExit()) << term;
+    EXPECT_EQ(session_->ExitCode(), 1) << term;
+    EXPECT_EQ(session_->Stderr(), std::string("key_echo: cannot use the terminal: terminal type ") +
+                                      term +
+                                      " is unknown or cannot place the cursor; set TERM to this "
+                                      "terminal's type\n");
+    EXPECT_TRUE(session_->TerminalRestored()) << term;
+    session_.reset();
+  }
 }
 
 TEST_F(TerminalConsoleTest, TerminationSignalEndsInOrder) {

@@ -90,8 +90,9 @@ class ReminderE2E : public ::testing::Test {
 
   // The reminder program started in the suite directory with the user's
   // environment from qbxsetup env, as a user would start it.
-  TmuxSession Start() {
-    const std::string script = "eval \"$(" + Quoted(QBX_QBXSETUP_PATH) + " env Anna" +
+  // With a shell prefix such as a file-size limit.
+  TmuxSession Start(const std::string& prefix = "") {
+    const std::string script = prefix + "eval \"$(" + Quoted(QBX_QBXSETUP_PATH) + " env Anna" +
                                ")\" && exec " + Quoted(QBX_REMINDER_PATH);
     return TmuxSession({.command = {"sh", "-c", script},
                         .workingDirectory = suite_.string(),
@@ -204,6 +205,60 @@ TEST_F(ReminderE2E, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_TRUE(
       std::regex_match(FileBytes(suite_ / "QBXERROR.ERR"),
                        std::regex("QBX Error 100 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")));
+}
+
+// Keys typed while the terminal is too small answer nothing: the delete
+// question was never seen, so Del and Y delete nothing.
+TEST_F(ReminderE2E, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+  TmuxSession s = Start();
+  AtMenu(s);
+  Add(s, "Stays", NextYear(1));
+  Add(s, "Also stays", NextYear(2));
+  const std::vector<std::string> before = Listed(s);
+  ASSERT_EQ(before, (std::vector<std::string>{"Stays", "Also stays"}));
+
+  s.Resize(70, 20);
+  ASSERT_TRUE(s.WaitForText("Please enlarge the terminal")) << s.ScreenText();
+  s.SendKeys({"DC"});
+  s.SendText("y");
+  s.SendKeys({"F1"});
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
+  s.Resize(80, 25);
+  AtMenu(s);
+  EXPECT_EQ(s.ScreenText().find("Are you sure"), std::string::npos) << s.ScreenText();
+  EXPECT_EQ(s.ScreenText().find("The REMINDER utility"), std::string::npos) << "no help box";
+  EXPECT_EQ(Listed(s), before);
+
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(ReadReminderFile(FileBytes(ReminderFile()))[1].message, "Also stays");
+}
+
+// A disk that fills during the save (here a file-size limit of 1024 bytes,
+// less than the 1440 of the file): the message says so, the program ends
+// with 101, and the reminders of earlier runs are all still there.
+TEST_F(ReminderE2E, AFullDiskKeepsTheOldFileAndSaysSo) {
+  std::string old = SlotBytes("Kept", NextYear(2), "", "0999");
+  for (int i = 2; i <= 20; ++i) old += SlotBytes("", "", "", "");
+  fs::create_directories(ReminderFile().parent_path());
+  std::ofstream(ReminderFile(), std::ios::binary) << old;
+
+  TmuxSession s = Start("ulimit -f 1 && trap '' XFSZ && ");
+  AtMenu(s);
+  Add(s, "Lost", NextYear(4));
+  s.SendKeys({"Escape"});
+  ASSERT_TRUE(s.WaitForText("The reminders could not be saved (the disk is full)"))
+      << s.ScreenText();
+  ASSERT_TRUE(s.WaitForText("101: Fatal QBX Error")) << s.ScreenText();
+  ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
+  EXPECT_EQ(s.ExitCode(), 1);
+  EXPECT_TRUE(s.TerminalRestored());
+  EXPECT_EQ(FileBytes(ReminderFile()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(ReminderFile().parent_path()), {}), 1)
+      << "no temporary file is left";
+  EXPECT_TRUE(
+      std::regex_match(FileBytes(suite_ / "QBXERROR.ERR"),
+                       std::regex("QBX Error 101 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")));
 }
 
 TEST_F(ReminderE2E, ANameThatDoesNotVerifyIsTurnedAway) {

@@ -18,6 +18,7 @@
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "common/user_file.h"
+#include "common/user_number.h"
 #include "platform/dos_file.h"
 #include "reminder/reminder_record.h"
 #include "reminder/run_reminder.h"
@@ -75,11 +76,11 @@ class ReminderTest : public common::testing::ScreenTest {
     ASSERT_LE(dataPath.size(), 40u) << "DataPath must fit GEN30.DAT";
     WriteSettings(false);
     unsetenv(kUserNameVariable);
-    setenv(kUserNumberVariable, "7", 1);
+    setenv(common::kUserNumberVariable, "7", 1);
   }
   void TearDown() override {
     unsetenv(kUserNameVariable);
-    unsetenv(kUserNumberVariable);
+    unsetenv(common::kUserNumberVariable);
     ScreenTest::TearDown();
   }
 

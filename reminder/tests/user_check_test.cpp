@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/tests/screen_fixture.h"
 #include "common/user_file.h"
+#include "common/user_number.h"
 #include "platform/dos_file.h"
 
 namespace reminder {
@@ -24,7 +25,7 @@ class UserCheckTest : public ::testing::Test {
     common::UserCheck = false;
     common::DataPath.clear();
     unsetenv(kUserNameVariable);
-    unsetenv(kUserNumberVariable);
+    unsetenv(common::kUserNumberVariable);
   }
 
   void AddUser(std::string_view name, std::string_view key, std::uint8_t status = 0) {
@@ -82,24 +83,13 @@ TEST_F(UserCheckTest, TheSignedOnNameIsTheFirstFifteenCharactersOfQbxUser) {
   EXPECT_EQ(SignedOnName(), "Alexandra Feath");
 }
 
-TEST(UserNumber, IsTheLowByteOfTheDecimalValue) {
-  const struct {
-    const char* text;
-    int number;
-  } cases[] = {
-      {"7", 7},   {"300", 44},   {"0", 0}, {"255", 255}, {"256", 0}, {"+12", 12}, {"-1", 255},
-      {"007", 7}, {"65836", 44}, {"", 0},  {"abc", 0},   {"12x", 0}, {" 7", 0},   {"-", 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(UserNumberOf(c.text), c.number) << '"' << c.text << '"';
-}
-
 TEST_F(UserCheckTest, QbxUserNoNamesTheUserDirectory) {
   common::DataPath = "C:\\QBX\\DATA";
-  EXPECT_EQ(UserDir(SignedOnNumber()), "C:\\QBX\\DATA\\USER000");  // unset
-  setenv(kUserNumberVariable, "7", 1);
-  EXPECT_EQ(UserDir(SignedOnNumber()), "C:\\QBX\\DATA\\USER007");
-  setenv(kUserNumberVariable, "300", 1);
-  EXPECT_EQ(UserDir(SignedOnNumber()), "C:\\QBX\\DATA\\USER044");
+  EXPECT_EQ(UserDir(common::ReadUserNumber()), "C:\\QBX\\DATA\\USER000");  // unset
+  setenv(common::kUserNumberVariable, "7", 1);
+  EXPECT_EQ(UserDir(common::ReadUserNumber()), "C:\\QBX\\DATA\\USER007");
+  setenv(common::kUserNumberVariable, "300", 1);
+  EXPECT_EQ(UserDir(common::ReadUserNumber()), "C:\\QBX\\DATA\\USER044");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "common/colour_scheme.h"
 #include "common/error_log.h"
+#include "common/safe_file.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
 #include "common/user_file.h"
@@ -22,6 +23,7 @@ constexpr std::size_t kPathLength = 40;
 constexpr std::size_t kOwnerLength = 63;
 
 std::string DosText(int code) {
+  if (common::IsDiskFull(code)) return "the disk is full";
   std::string_view text = common::DosErrorText(code);
   return text.empty() ? "DOS error " + std::to_string(code) : std::string(text);
 }
@@ -184,17 +186,7 @@ bool InitSuite(const InitOptions& o, std::string& error) {
     return false;
   }
 
-  platform::DosHandle h = -1;
-  if ((code = platform::DosCreate(settingsName, 0, h))) {
-    error = "cannot write " + settingsName + ": " + DosText(code);
-    return false;
-  }
-  std::uint32_t done = 0;
-  code = platform::DosWrite(h, &record, sizeof record, done);
-  int closed = platform::DosClose(h);
-  if (code == 0 && done < sizeof record) code = platform::kDosDiskFull;
-  if (code == 0) code = closed;
-  if (code != 0) {
+  if ((code = common::TryWriteWholeFile(settingsName, &record, sizeof record))) {
     error = "cannot write " + settingsName + ": " + DosText(code);
     return false;
   }
