@@ -282,6 +282,18 @@ int DosErrorOf(int err) {
 
 namespace {
 
+std::uint64_t faultAt = 0;  // 0: no failure armed
+std::uint64_t operationsSeen = 0;
+int faultCode = kDosOk;
+
+// The armed failure's code when this operation is the one to fail.
+int InjectedFault() {
+  if (faultAt == 0) return kDosOk;
+  if (++operationsSeen != faultAt) return kDosOk;
+  faultAt = 0;
+  return faultCode;
+}
+
 // Parses and maps `name`; wildcards are refused with `wildcardCode`.
 int HostPathFor(std::string_view name, std::string& hostPath, int wildcardCode) {
   DosPath p;
@@ -410,15 +422,26 @@ std::uint32_t& FreeBytes() {
 
 }  // namespace
 
+std::uint64_t FailFileOperation(std::uint64_t n, int dosCode) {
+  const std::uint64_t seen = operationsSeen;
+  faultAt = n;
+  faultCode = dosCode;
+  operationsSeen = 0;
+  return seen;
+}
+
 int DosCreate(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  if (int rc = InjectedFault()) return rc;
   return CreateWith(name, attribute, O_TRUNC, handle);
 }
 
 int DosCreateNew(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  if (int rc = InjectedFault()) return rc;
   return CreateWith(name, attribute, O_EXCL, handle);
 }
 
 int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
+  if (int rc = InjectedFault()) return rc;
   int flags;
   switch (access & 0x07) {
     case kDosReadOnly:
@@ -448,6 +471,10 @@ int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
 
 int DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
+  if (int rc = InjectedFault()) {
+    ::close(handle);
+    return rc;
+  }
   // A close interrupted by a signal has still released the descriptor.
   if (::close(handle) != 0 && errno != EINTR) return DosCodeOf(errno);
   return kDosOk;
@@ -476,6 +503,7 @@ int WriteAll(std::uint32_t count, std::uint32_t& done, WriteSome writeSome) {
 
 int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
+  if (int rc = InjectedFault()) return rc;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = ::read(handle, p + done, count - done);
@@ -496,6 +524,7 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
 
 int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
+  if (int rc = InjectedFault()) return rc;
   if (count == 0) {
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
     if (pos < 0) return errno == ESPIPE ? kDosOk : DosCodeOf(errno);
@@ -509,6 +538,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
 int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
               std::uint32_t& done) {
   done = 0;
+  if (int rc = InjectedFault()) return rc;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = ::pread(handle, p + done, count - done, static_cast<off_t>(position) + done);
@@ -525,6 +555,7 @@ int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint3
 int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
                std::uint32_t& done) {
   done = 0;
+  if (int rc = InjectedFault()) return rc;
   if (count == 0) {
     if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
       return DosCodeOf(errno);
@@ -538,6 +569,7 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
 }
 
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
+  if (int rc = InjectedFault()) return rc;
   std::int64_t base = 0;
   if (origin == 1 || origin == 2) {
     off_t b = ::lseek(handle, 0, origin == 1 ? SEEK_CUR : SEEK_END);
@@ -554,6 +586,7 @@ int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& po
 }
 
 int DosDuplicate(DosHandle handle, DosHandle& copy) {
+  if (int rc = InjectedFault()) return rc;
   int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return DosCodeOf(errno);
   copy = fd;
@@ -561,11 +594,13 @@ int DosDuplicate(DosHandle handle, DosHandle& copy) {
 }
 
 int DosCommit(DosHandle handle) {
+  if (int rc = InjectedFault()) return rc;
   if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosCodeOf(errno);
   return kDosOk;
 }
 
 int DosErase(std::string_view name) {
+  if (int rc = InjectedFault()) return rc;
   std::string host;
   if (int rc = HostPathFor(name, host, kDosFileNotFound)) return rc;
   struct stat st {};
@@ -576,6 +611,7 @@ int DosErase(std::string_view name) {
 }
 
 int DosRename(std::string_view from, std::string_view to) {
+  if (int rc = InjectedFault()) return rc;
   DosPath pf, pt;
   if (int rc = ParseDosName(from, pf)) return rc;
   if (int rc = ParseDosName(to, pt)) return rc;
@@ -676,6 +712,7 @@ int DosChangeDir(std::string_view name) {
 
 namespace {
 int LockOp(DosHandle handle, std::uint32_t offset, std::uint32_t length, short type) {
+  if (int rc = InjectedFault()) return rc;
   if (length == 0) return kDosOk;  // a host length of 0 would mean "to the end"
   struct flock fl {};
   fl.l_type = type;

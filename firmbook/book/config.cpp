@@ -8,6 +8,7 @@
 #include "common/field_editor.h"
 #include "common/key_set.h"
 #include "common/message_line.h"
+#include "common/safe_file.h"
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
@@ -76,26 +77,6 @@ void TakeConfigBytes(const std::string& bytes) {
 
 int ConfigLength() {
   return static_cast<int>((HasEditor() ? 3 : 2) * sizeof(ConfigText));
-}
-
-// Writes the whole file under a temporary name beside it and renames it
-// over the old one, so a kill or a full disk never leaves it cut.
-int WriteWholeFile(const std::string& name, const std::string& bytes) {
-  const std::string temporary = name + "$";
-  platform::DosHandle h = -1;
-  int code = platform::DosCreate(temporary, 0, h);
-  if (code != 0) return code;
-  std::uint32_t done = 0;
-  code = platform::DosWrite(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), done);
-  if (code == 0 && done != bytes.size()) code = common::kDiskWriteError;
-  if (code == 0) code = platform::DosCommit(h);
-  platform::DosClose(h);
-  if (code == 0) {
-    platform::DosErase(name);
-    code = platform::DosRename(temporary, name);
-  }
-  if (code != 0) platform::DosErase(temporary);
-  return code;
 }
 
 // A path longer than a book stores is refused, never cut.
@@ -196,7 +177,8 @@ void LoadConfig() {
     Book.EditorPath = common::ProgramPath + "\\JOT.EXE";
     Book.BookName = std::string(d.defaultBookName);
     Book.PhonePath = common::DataPath;
-    const int written = WriteWholeFile(name, ConfigBytes());
+    const std::string bytes = ConfigBytes();
+    const int written = common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (written != 0) platform::RunError(written);
   } else if (code != 0) {
     platform::RunError(code);
@@ -277,7 +259,8 @@ void ConfigureScreen() {
   if (platform::DosOpen(name, platform::kDosReadWrite | platform::kDosDenyNone, h) != 0)
     platform::Halt(kSaveFailedExit);
   platform::DosClose(h);
-  const int code = WriteWholeFile(name, ConfigBytes());
+  const std::string bytes = ConfigBytes();
+  const int code = common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (code != 0) platform::Halt(kSaveFailedExit);
 }
 

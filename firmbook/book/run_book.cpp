@@ -13,6 +13,7 @@
 #include "common/screen.h"
 #include "common/settings.h"
 #include "common/text_utils.h"
+#include "common/user_number.h"
 #include "firmbook/book/config.h"
 #include "firmbook/book/entry_screen.h"
 #include "firmbook/book/find.h"
@@ -24,7 +25,6 @@
 #include "firmbook/book/transfer.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
-#include "platform/environment.h"
 #include "platform/exit_chain.h"
 
 namespace book {
@@ -55,18 +55,6 @@ isam::KeyTable PhoneKeys() {
   keys[1] = {40, 1};
   keys[2] = {50, 0};
   return keys;
-}
-
-// QBXUSERNO as a decimal number, its low 8 bits; 0 when absent or not one.
-std::uint8_t UserNumberFromEnvironment() {
-  const auto value = platform::EnvironmentValue("QBXUSERNO");
-  if (!value || value->empty()) return 0;
-  unsigned n = 0;
-  for (char c : *value) {
-    if (c < '0' || c > '9') return 0;
-    n = (n * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
-  }
-  return static_cast<std::uint8_t>(n);
 }
 
 // A parameter other than the "/D" directory that holds word.
@@ -298,7 +286,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
   common::InstallFatalExitHandler();
   common::ProgramName = desc.programName;
   common::SetHelpProvider(desc.helpText);
-  Book.UserNumber = UserNumberFromEnvironment();
+  Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
   Book.StartDir = platform::DosCurrentDirectory();
   SettleDataDir(args);
   LoadConfig();
