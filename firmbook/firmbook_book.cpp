@@ -4,6 +4,7 @@
 
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
+#include "firmbook/book/config.h"
 #include "firmbook/codes.h"
 #include "firmbook/firmbook_help.h"
 #include "firmbook/notes_files.h"
@@ -69,11 +70,10 @@ constexpr std::array<book::DefaultColumn, 9> kDefaultFieldUse{{
     {kAddress2, "6"}, {kAddress3, "7"}, {kAddress4, "8"}, {kPostCode, "9"},
 }};
 constexpr std::array<ConfigField, 3> kConfigFields{{
-    {ConfigField::kBookName, "Name", "Address book name", 11, 35, false, 13},
+    {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13},
     {ConfigField::kEditorPath, "Editor",
      "Full DOS Path and Name of editor to be used for Notes option", 13, 50, true, 14},
-    {ConfigField::kPhonePath, "Phone Path", "DOS Path where Phone book data will be sent", 15,
-     50, true, 15},
+    {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 15, 50, true, 15},
 }};
 
 std::string BuildKey(const book::Record& r, int keyNo) {

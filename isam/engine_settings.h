@@ -15,7 +15,7 @@ struct EngineSettings {
   bool repositionAllowed = false;  // default of each index's repositionAllowed
   int lockRetries = 20;
   int lockRetryDelay = 0;     // empty loop count between lock retries
-  int networkKind = 0;        // 0 single user
+  int networkKind = 0;        // 0 single user; DbStartup makes it 2 unless told otherwise
   std::uint8_t fillByte = 0;  // content of newly allocated file space
   std::uint8_t shareableAttribute = 0x80;
   RebuildProgress rebuildProgress = nullptr;

@@ -51,6 +51,8 @@ enum DbErrorNumber : std::int16_t {
   kErrKeyCount = 10050,        // create: key count outside 0..100
   kErrKeyLength = 10055,       // create: key length outside 1..50
   kErrStoredKeyCount = 10060,  // open: header names more than 100 keys
+  // Open: the set's record length is not the caller's record length.
+  kErrRecordLengthDiffers = 10065,
   kErrShortRead = 10070,       // record or page beyond the end of the file
   kErrShortWrite = 10075,      // disk full
   kErrSetNotOpen = 10080,      // close of a set that is not open

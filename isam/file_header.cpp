@@ -1,11 +1,24 @@
 #include "isam/file_header.h"
 
 #include "isam/error_model.h"
+#include "isam/index_page.h"
 
 namespace isam {
 
 namespace {
 constexpr std::uint64_t kBeyondAnyFile = 0x100000000ULL;
+}
+
+bool HeaderInRange(const FileSet& fs, int i) {
+  const FileDesc& d = fs.desc[i];
+  if (d.allocated < 0 || d.slotSize <= 0) return false;
+  if ((std::uint64_t(d.allocated) + 1) * std::uint32_t(d.slotSize) > kBeyondAnyFile) return false;
+  if (d.freeCount < 0 || d.freeCount > d.allocated) return false;
+  if (d.freeCount == 0 ? d.freeHead != kNoFreeSlot : (d.freeHead < 1 || d.freeHead > d.allocated))
+    return false;
+  if (i == 0) return true;
+  return d.root >= 0 && d.root <= d.allocated && d.entryCount >= 0 &&
+         std::int64_t(d.entryCount) <= std::int64_t(d.allocated) * kPageEntries;
 }
 
 std::uint64_t SlotOffset(const FileSet& fs, int i, std::int32_t n) {
@@ -92,7 +105,11 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
   d.headerChanged = true;
   if (d.freeHead == kNoFreeSlot) {
     d.fromFreeChain = false;
-    std::int32_t n = d.allocated + 1;
+    if (d.allocated == INT32_MAX) {
+      Fail(kErrShortWrite);  // no DOS file holds more slots
+      return 0;
+    }
+    const std::int32_t n = d.allocated + 1;
     if (i >= 1 && n > fs.rowsAllocated) {
       FileFillAt(fs.indexFile, std::uint64_t(fs.rowsAllocated + 1) * std::uint32_t(fs.rowSize),
                  std::uint32_t(fs.rowSize));
@@ -102,14 +119,20 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
     d.allocated = n;
     return n;
   }
-  std::int32_t n = d.freeHead;
-  if (n < 1 || n > d.allocated) {
+  const std::int32_t n = d.freeHead;
+  if (n < 1 || n > d.allocated || d.freeCount < 1) {
     Fail(kErrDamaged);
     return 0;
   }
-  platform::LeI32 next;
-  FileReadAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof next, &next);
+  platform::LeI32 link;
+  FileReadAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);
   if (!DbOk) return 0;
+  const std::int32_t next = link;
+  const bool linkInFile = next == kNoFreeSlot || (next >= 1 && next <= d.allocated && next != n);
+  if (!linkInFile || (next == kNoFreeSlot) != (d.freeCount == 1)) {
+    Fail(kErrDamaged);
+    return 0;
+  }
   d.freeHead = next;
   d.fromFreeChain = true;
   d.freeCount -= 1;
@@ -121,6 +144,7 @@ void FreeSlot(FileSet& fs, int i, std::int32_t n) {
   // A slot past the highest was never handed out; chaining it would give
   // the next allocation a number beyond the end.
   if (n < 1 || n > d.allocated) return Fail(i == 0 ? kErrShortRead : kErrDamaged);
+  if (d.freeCount >= d.allocated) return Fail(kErrDamaged);
   d.headerChanged = true;
   platform::LeI32 link = d.freeHead;
   FileWriteAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);

@@ -47,6 +47,13 @@ FileRec& FileOf(FileSet& fs, int i);
 // Reads structure i's header into its descriptor (and keyCount for i = 0);
 // returns the dirty byte for i = 0, 0 for an index.
 int ReadHeader(FileSet& fs, int i);
+// True when structure i's header, as read, holds values its file can have:
+// a highest slot from 0 on with every slot inside 4 GiB, a free count of
+// 0..highest, a free head of -1 exactly when that count is 0 and else
+// 1..highest, and for an index a root of 0..highest and no more entries
+// than 62 per page. A header outside these is damaged; arithmetic on its
+// values could overflow.
+bool HeaderInRange(const FileSet& fs, int i);
 // The header bytes of structure i as WriteHeader writes them.
 DataHeader DataHeaderImage(const FileSet& fs, std::uint8_t dirty);
 IndexHeader IndexHeaderImage(const FileSet& fs, int i);
@@ -57,14 +64,30 @@ void WriteHeader(FileSet& fs, int i, std::uint8_t dirty = 0);
 // once, before the change itself reaches the disk.
 void MarkChanged(FileSet& fs);
 
+// Marks the set unfinished while one change runs, so that an end of the
+// program in its middle, whose exit procedures close the set, leaves the
+// dirty byte 1. Whole() says the change left the set whole again.
+class ChangeUnderWay {
+ public:
+  explicit ChangeUnderWay(FileSet& fs) : fs_(fs), before_(fs.unfinished) { fs.unfinished = true; }
+  void Whole() { fs_.unfinished = before_; }
+
+ private:
+  FileSet& fs_;
+  bool before_;
+};
+
 // A slot (page) number for structure i: the most recently freed one, or a
 // new one past the highest, for which the index file first grows by a row.
-// 0 on failure (nothing changed); a free head outside 1..highest is a
-// damaged header (10190).
+// 0 on failure (nothing changed). A free chain that leads outside
+// 1..highest, back to the slot itself, or ends before or after its count
+// says is damaged (10190), so that no slot is handed out twice; a new slot
+// past what a DOS file holds fails with 10075.
 std::int32_t AllocSlot(FileSet& fs, int i);
 // Puts slot (page) n at the head of structure i's free chain; the link is
 // written into its first 4 bytes on disk at once. A number outside
-// 1..highest is refused: 10070 for a record, 10190 for a page.
+// 1..highest is refused: 10070 for a record, 10190 for a page; so is a free
+// count that would pass the slots there are (10190).
 void FreeSlot(FileSet& fs, int i, std::int32_t n);
 
 }  // namespace isam

@@ -61,6 +61,10 @@ struct FileSet {
   std::int32_t rowsAllocated = 0;  // rows in the index file beyond row 0
   std::vector<FileDesc> desc;      // [0] data file, [i] index i
   bool changed = false;            // dirty byte written as 1 since the mark was cleared
+  // A change stopped half way (a failure in its middle, or an end of the
+  // program while it ran): no close, flush or lock release writes the dirty
+  // byte 0 any more, so the next open refuses the set and it is rebuilt.
+  bool unfinished = false;
   bool shared = false;             // opened in deny-none mode
   LockState* lock = nullptr;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against

@@ -23,14 +23,18 @@ namespace isam {
 
 namespace {
 
-// QBX_NETKIND holds the network kind; without it (or with something that is
-// no number) the engine runs single user.
+// Several programs share the phone book at once on this platform, so the
+// shared kind is the default; QBX_NETKIND names another (0 single user).
+// Something that is no number leaves the default; a number of a kind that
+// is not offered is kept, and the network start refuses it (10310).
+constexpr int kDefaultNetworkKind = 2;
+
 int NetworkKindFromEnvironment() {
   std::optional<std::string> value = platform::EnvironmentValue("QBX_NETKIND");
-  if (!value) return 0;
+  if (!value) return kDefaultNetworkKind;
   int kind = 0;
   auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), kind);
-  if (ec != std::errc() || end != value->data() + value->size()) return 0;
+  if (ec != std::errc() || end != value->data() + value->size()) return kDefaultNetworkKind;
   return kind;
 }
 
@@ -109,7 +113,8 @@ void SettleControlFile(FileSet& fs, bool existed) {
 
 // The lock-layer open once the control file exists: control file opened
 // and its open lock taken, the set claimed, the plain open, the lock state.
-void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, bool existed) {
+void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, bool existed,
+                      std::int32_t recordLength) {
   LockProvider& locks = ActiveLocks();
   FileOpen(control, NetworkActive);
   if (!DbOk) return SetError(kErrControlBusy);
@@ -136,14 +141,18 @@ void OpenUnderControl(FileSet*& fs, const SetNameParts& parts, FileRec control, 
   InitFileRec(data, ForceExtension(parts.data, "DAT"));
   const bool dataThere = FileExists(data);
   if (!DbOk) return giveUp(Busy(DbError));
-  if (!dataThere) return giveUp(kErrFileNotFound);
+  if (!dataThere) {
+    const bool rebuilding = RebuildUnfinished(parts.data);
+    if (!DbOk) return giveUp(Busy(DbError));
+    return giveUp(rebuilding ? kErrSetNotUsable : kErrFileNotFound);
+  }
   if (platform::FreeMemory() < kLockStateBytes) return giveUp(kErrLockStateMemory);
 
   // The plain open's first check, made here because it opens a fresh
   // variable.
   if (IsOpen(fs)) return giveUp(kErrSetAlreadyOpen);
   FileSet* opened = nullptr;
-  OpenFileSetRaw(opened, parts.data, parts.index, NetworkActive);
+  OpenFileSetRaw(opened, parts.data, parts.index, NetworkActive, recordLength);
   if (!DbOk) return giveUp(Busy(DbError));
   if (!platform::TakeMemory(kLockStateBytes)) {
     CloseFileSetRaw(opened);
@@ -184,10 +193,10 @@ void DbCreateFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLen
     ResetResult();
     return SetError(kErrCreateReopen);
   }
-  DbOpenFileSet(fs, name);
+  DbOpenFileSet(fs, name, recordLength);
 }
 
-void DbOpenFileSet(FileSet*& fs, std::string_view name) {
+void DbOpenFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLength) {
   ResetResult();
   const SetNameParts parts = SplitSetName(name);
   FileRec control;
@@ -195,7 +204,7 @@ void DbOpenFileSet(FileSet*& fs, std::string_view name) {
   const bool existed = FileExists(control);
   if (!DbOk) return SetError(Busy(DbError));
   const bool createdHere = !existed && CreateControlFile(control);
-  if (DbOk) OpenUnderControl(fs, parts, control, !createdHere);
+  if (DbOk) OpenUnderControl(fs, parts, control, !createdHere, recordLength);
   if (!DbOk && createdHere) {
     const int error = DbError;
     platform::DosErase(control.name);
@@ -222,6 +231,7 @@ void DbFlushAll() {
   for (OpenNode* n = OpenListHead(); n != nullptr; n = n->next) {
     FileSet& fs = *n->set;
     if (!fs.changed || (fs.shared && NetworkActive)) continue;
+    if (fs.unfinished) return Fail(kErrSetNotUsable);
     FlushSetPages(&fs, false);
     if (DbOk && fs.keyCount > 0) FileFlush(fs.indexFile, fs.shared);
     if (DbOk) WriteHeader(fs, 0, 0);

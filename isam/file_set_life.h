@@ -13,9 +13,10 @@
 namespace isam {
 
 // Runs once at program start: no set open, station -1, the single-user
-// lock provider, no network active; the network-kind setting from the
-// environment variable QBX_NETKIND (2 selects the shared kind). Chains
-// DbCloseAll into the program's exit procedures.
+// lock provider, no network active; the network-kind setting 2 (shared),
+// unless the environment variable QBX_NETKIND names another kind (0 single
+// user; a value that is no number leaves 2). Chains DbCloseAll into the
+// program's exit procedures.
 void DbStartup();
 
 // Creates the set name ("DATA" or "DATA;INDEX") with record length
@@ -29,14 +30,17 @@ void DbCreateFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLen
 
 // Opens the set name into fs through the lock layer: creates a missing
 // control file, claims the set for this station and checks the control
-// file's end marker (a stale control file is repaired). 10355 when the
-// control file is busy (another station's claim, or its open lock) or
-// cannot be opened, 9903 when the data file is missing, 10010 when the set
-// was not closed properly or its index file is unusable, 10356/10342/10357
-// as the lock layer reports them, and the other open errors of the plain
-// form. On failure fs is unchanged and a control file this call made is
-// erased again.
-void DbOpenFileSet(FileSet*& fs, std::string_view name);
+// file's end marker (a stale control file is repaired). recordLength, when
+// not 0, is the length of the caller's record: a set of another record
+// length is refused (10065), so that no read or write passes the caller's
+// record. 10355 when the control file is busy (another station's claim, or
+// its open lock) or cannot be opened, 9903 when the data file is missing,
+// 10010 when the set was not closed properly, its index file is unusable,
+// its headers are damaged or a rebuild of it did not end (its backup N.SAV
+// is there, with or without N.DAT), 10356/10342/10357 as the lock layer
+// reports them, and the other open errors of the plain form. On failure fs
+// is unchanged and a control file this call made is erased again.
+void DbOpenFileSet(FileSet*& fs, std::string_view name, std::int32_t recordLength = 0);
 
 // Closes a set: 10080 when it is not open, 10321 while it is write-locked
 // (nothing is closed then), 10110 when the drive is not ready (the set
@@ -47,7 +51,8 @@ void DbCloseFileSet(FileSet*& fs);
 // Brings every changed set that is not shared on a running network to a
 // consistent state on disk (pages, index headers, data header with dirty
 // byte 0, committed), so that the next change writes the dirty byte 1
-// again. The first failure ends the walk.
+// again. The first failure ends the walk; a set in which a change stopped
+// half way is not consistent and fails it with 10010.
 void DbFlushAll();
 
 // Closes every open set (the exit procedure); the first error is reported.

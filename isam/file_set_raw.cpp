@@ -83,6 +83,19 @@ int KeyLengthOfPageSize(std::int32_t pageSize) {
   return 0;
 }
 
+// The files are as long as their headers say: every slot up to the highest
+// of the data file and every row up to the highest page of the indexes. A
+// shorter file was cut, or its header is damaged.
+bool FilesHoldTheirSlots(FileSet& fs) {
+  const std::uint64_t dataBytes =
+      (std::uint64_t(fs.desc[0].allocated) + 1) * std::uint32_t(fs.desc[0].slotSize);
+  if (FileSeekEnd(fs.dataFile) < dataBytes || !DbOk) return false;
+  if (fs.keyCount == 0) return true;
+  const std::uint64_t indexBytes =
+      (std::uint64_t(fs.rowsAllocated) + 1) * std::uint32_t(fs.rowSize);
+  return FileSeekEnd(fs.indexFile) >= indexBytes && DbOk;
+}
+
 }  // namespace
 
 void CreateFileSetRaw(FileSet*& fs, std::string_view name, std::int32_t recordLength, int keyCount,
@@ -150,16 +163,22 @@ void CreateFileSetRaw(FileSet*& fs, std::string_view name, std::int32_t recordLe
 }
 
 void OpenFileSetRaw(FileSet*& fs, std::string_view dataName, std::string_view indexName,
-                    bool shared) {
+                    bool shared, std::int32_t recordLength) {
   ResetResult();
   if (IsOpen(fs)) return Fail(kErrSetAlreadyOpen);
   if (platform::FreeMemory() < kSetBytes) return Fail(kErrOpenNoMemory);
+  if (RebuildUnfinished(dataName)) return Fail(kErrSetNotUsable);
+  if (!DbOk) return;
   FileSet* set = NewSet(dataName, indexName);
   set->shared = shared;
   FileOpen(set->dataFile, shared);
   if (!DbOk) return FreeSet(set);
   const int dirty = ReadHeader(*set, 0);
   if (!DbOk) return AbandonOpen(set);
+  if (!HeaderInRange(*set, 0)) {
+    Fail(kErrSetNotUsable);
+    return AbandonOpen(set);
+  }
   const int keyCount = set->keyCount;
   if (keyCount > kMaxKeys) {
     Fail(kErrStoredKeyCount);
@@ -187,6 +206,10 @@ void OpenFileSetRaw(FileSet*& fs, std::string_view dataName, std::string_view in
       Fail(kErrStoredPageSize);
       return AbandonOpen(set);
     }
+    if (!HeaderInRange(*set, i)) {
+      Fail(kErrSetNotUsable);
+      return AbandonOpen(set);
+    }
     d.keyLength = static_cast<std::uint8_t>(k);
     set->rowSize += d.slotSize;
     set->rowsAllocated = std::max(set->rowsAllocated, d.allocated);
@@ -195,8 +218,12 @@ void OpenFileSetRaw(FileSet*& fs, std::string_view dataName, std::string_view in
   }
   // A record length below what create accepts is a damaged header; reading
   // records by it could overrun the callers' buffers.
-  if (dirty != 0 || set->desc[0].slotSize < kMinRecordLength) {
-    Fail(kErrSetNotUsable);
+  if (dirty != 0 || set->desc[0].slotSize < kMinRecordLength || !FilesHoldTheirSlots(*set)) {
+    if (DbOk) Fail(kErrSetNotUsable);
+    return AbandonOpen(set);
+  }
+  if (recordLength != 0 && set->desc[0].slotSize != recordLength) {
+    Fail(kErrRecordLengthDiffers);
     return AbandonOpen(set);
   }
   set->changed = false;
@@ -205,6 +232,12 @@ void OpenFileSetRaw(FileSet*& fs, std::string_view dataName, std::string_view in
     return AbandonOpen(set);
   }
   fs = set;
+}
+
+bool RebuildUnfinished(std::string_view dataName) {
+  FileRec backup;
+  InitFileRec(backup, ForceExtension(dataName, "SAV"));
+  return FileExists(backup);
 }
 
 void CloseFileSetRaw(FileSet*& fs) {
@@ -220,6 +253,7 @@ void CloseFileSetRaw(FileSet*& fs) {
     ResetResult();
   };
   step();  // an existence check that failed otherwise
+  if (fs->unfinished) ok = false;
   OpenListRemove(fs);
   const bool sharedOnNetwork = fs->shared && NetworkActive;
   if (sharedOnNetwork) {

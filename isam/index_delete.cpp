@@ -55,7 +55,7 @@ class Deleter {
       return false;
     }
     if (!DepthOk(depth)) return false;
-    PageBuffer* b = Fetch(page);
+    PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
     const bool found = Bisect(b->image, key_, recNo_, d_.allowDuplicates, r, m);
@@ -80,13 +80,9 @@ class Deleter {
   // inner page, keeping that slot's child.
   bool TakeLast(std::int32_t cur, std::int32_t inner, int m, int depth) {
     if (!DepthOk(depth)) return false;
-    PageBuffer* c = Fetch(cur);
+    PageBuffer* c = FetchTreePage(fs_, keyNo_, cur);
     if (!c) return false;
     const int count = c->image.count;
-    if (count == 0) {
-      Fail(kErrDamaged);
-      return false;
-    }
     const std::int32_t last = c->image.at(count).child;
     if (last != 0) {
       if (!TakeLast(last, inner, m, depth + 1)) return false;
@@ -199,11 +195,14 @@ void DeleteKey(FileSet* fs, int keyNo, std::int32_t recNo, std::string_view key)
   MarkChanged(*fs);
   if (!DbOk) return;
   d.positionValid = false;
+  ChangeUnderWay change(*fs);
   Deleter del(*fs, keyNo, recNo, key);
   if (!del.Run()) {
-    Fail(kErrDeleteKeyNotFound);  // keeps a file error recorded before
+    if (DbError == 0) change.Whole();  // an entry that is not there changes nothing
+    Fail(kErrDeleteKeyNotFound);       // keeps a file error recorded before
     return;
   }
+  change.Whole();
   d.entryCount -= 1;
   d.headerChanged = true;
 }

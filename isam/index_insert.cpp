@@ -66,7 +66,7 @@ class Inserter {
       Fail(kErrDamaged);
       return false;
     }
-    PageBuffer* b = Fetch(page);
+    PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
     if (Bisect(b->image, KeyOf(u_), u_.recNo, d_.allowDuplicates, r, m)) {
@@ -193,11 +193,14 @@ void AddKey(FileSet* fs, int keyNo, std::int32_t recNo, std::string_view key) {
   MarkChanged(*fs);
   if (!DbOk) return;
   d.positionValid = false;
+  ChangeUnderWay change(*fs);
   Inserter ins(*fs, keyNo, recNo, key);
   if (!ins.Run()) {
-    Fail(kErrKeyExists);  // keeps a file error recorded before
+    if (DbError == 0) change.Whole();  // an entry that exists changes nothing
+    Fail(kErrKeyExists);               // keeps a file error recorded before
     return;
   }
+  change.Whole();
   d.entryCount += 1;
   d.headerChanged = true;
 }

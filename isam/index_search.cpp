@@ -48,6 +48,15 @@ bool IndexUsable(const FileSet* fs, int keyNo, int rangeError) {
   return true;
 }
 
+PageBuffer* FetchTreePage(FileSet& fs, int keyNo, std::int32_t page) {
+  PageBuffer* b = FetchPage(&fs, keyNo, page);
+  if (b && b->image.count == 0) {
+    Fail(kErrDamaged);
+    return nullptr;
+  }
+  return b;
+}
+
 bool SearchPath(FileSet& fs, int keyNo, std::string_view key, std::int32_t& recNo) {
   FileDesc& d = fs.desc[keyNo];
   d.positionValid = false;
@@ -56,7 +65,7 @@ bool SearchPath(FileSet& fs, int keyNo, std::string_view key, std::int32_t& recN
   std::int32_t page = d.root;
   while (page != 0 && !found) {
     if (!Push(d, page, 0)) return false;
-    PageBuffer* b = FetchPage(&fs, keyNo, page);
+    PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return false;
     int r, m;
     if (Bisect(b->image, key, recNo, d.allowDuplicates, r, m)) {
@@ -91,7 +100,7 @@ const PageEntry* StepNext(FileSet& fs, int keyNo) {
   }
   while (page != 0) {
     if (!Push(d, page, 0)) return nullptr;
-    PageBuffer* b = FetchPage(&fs, keyNo, page);
+    PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return nullptr;
     page = b->image.leftmost;
   }
@@ -136,7 +145,7 @@ void PrevEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
   }
   while (page != 0) {
     if (!Push(d, page, 0)) return;
-    PageBuffer* b = FetchPage(&fs, keyNo, page);
+    PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return;
     int count = b->image.count;
     d.path[d.pathDepth].slot = static_cast<std::uint8_t>(count);

@@ -8,6 +8,7 @@
 #include "isam/file_set.h"
 #include "isam/index_page.h"
 #include "isam/key_compare.h"
+#include "isam/page_pool.h"
 
 namespace isam {
 
@@ -33,6 +34,11 @@ inline bool Bisect(const PageImage& p, std::string_view key, std::int32_t recNo,
   }
   return l - r > 1;
 }
+
+// Fetches a page that a descent of the tree reached. Every such page holds
+// at least one entry: an empty one would send inserts and repairs to a
+// neighbour before the first entry, so it is damaged (10190).
+PageBuffer* FetchTreePage(FileSet& fs, int keyNo, std::int32_t page);
 
 // Sets the cursor of index keyNo on the entry (key, recNo) and returns true
 // (recNo := the entry's record number), or on the greatest entry below it

@@ -24,13 +24,15 @@ std::uint32_t OwnSlotOffset(const FileSet& fs) {
 
 // Reads structure i's header again as another station left it. Its shape
 // (key count, record length, page size) is fixed at creation; a header
-// that says otherwise is damaged, and the block keeps its own values.
+// that says otherwise, or holds values no file has, is damaged, and the
+// block keeps its own values.
 bool ReloadHeader(FileSet& fs, int i) {
   const std::uint8_t keyCount = fs.keyCount;
   FileDesc before = fs.desc[i];
   ReadHeader(fs, i);
   if (!DbOk) return false;
-  if (fs.keyCount != keyCount || fs.desc[i].slotSize != before.slotSize) {
+  if (fs.keyCount != keyCount || fs.desc[i].slotSize != before.slotSize ||
+      !HeaderInRange(fs, i)) {
     fs.keyCount = keyCount;
     fs.desc[i] = before;
     Fail(kErrDamaged);

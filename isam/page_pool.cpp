@@ -295,9 +295,11 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
   if (!v) return nullptr;
   std::int32_t n = AllocSlot(*fs, keyNo);
   if (!DbOk) return nullptr;
-  if (PageBuffer* stale = Lookup(fs, keyNo, n)) {
-    Release(stale);
-    Scatter();
+  // A free page is in no buffer; one that is held belongs to the tree too,
+  // and its buffer may be in use by the caller.
+  if (Lookup(fs, keyNo, n)) {
+    Fail(kErrDamaged);
+    return nullptr;
   }
   Release(v);
   TakeVictim(v, fs, keyNo, n);
@@ -323,7 +325,11 @@ void WritePage(PageBuffer* b) {
   const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
   FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
               std::uint32_t(CompactBytes(count, keyLength)), scratch);
-  if (DbOk) counters.writes += 1;
+  if (DbOk) {
+    counters.writes += 1;
+  } else {
+    fs.unfinished = true;  // the page's change is lost with its dirty mark
+  }
 }
 
 void FlushSetPages(FileSet* fs, bool release) {
@@ -341,9 +347,10 @@ void FlushSetPages(FileSet* fs, bool release) {
   for (int i = 1; i <= fs->keyCount; ++i) {
     FileDesc& d = fs->desc[i];
     if (!d.headerChanged) continue;
+    WriteHeader(*fs, i);
+    if (!DbOk) return;  // the header stays changed, for the next flush to write
     d.headerChanged = false;
     d.headerWritten = true;
-    WriteHeader(*fs, i);
   }
 }
 

@@ -52,15 +52,19 @@ void DbDonePagePool();
 // or whose key exceeds the key length, fails with 10190.
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo);
 // A new page number for index keyNo (the index file may grow by a row) and
-// a buffer claimed for it; the image is not cleared.
+// a buffer claimed for it; the image is not cleared. A page from the free
+// chain that a buffer still holds is in the tree as well: 10190, and no
+// buffer changes hands.
 PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo);
 // Returns the buffer's page to its index's free chain and frees the buffer.
 void FreePage(PageBuffer* b);
 void MarkPageDirty(PageBuffer* b);
-// Writes the image in its compact form; clears dirty first.
+// Writes the image in its compact form; clears dirty first. A failed write
+// loses the page's change: its set becomes unfinished.
 void WritePage(PageBuffer* b);
 // Writes every dirty buffer of fs and then each changed index header
-// (setting headerWritten); with release the buffers are also freed.
+// (setting headerWritten); with release the buffers are also freed. A
+// header whose write fails stays changed.
 void FlushSetPages(FileSet* fs, bool release);
 // Frees the buffers of fs (of one index) without writing them.
 void DiscardSetPages(FileSet* fs);

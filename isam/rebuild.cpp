@@ -79,18 +79,6 @@ class DuplicateReport {
   platform::DosHandle handle_ = -1;
 };
 
-// A rebuild that did not finish leaves the new set marked unfinished, so
-// the next open refuses it (and the data stays in the backup when it was
-// not all copied).
-void MarkUnfinished(const std::string& dataName) {
-  platform::DosHandle h = -1;
-  if (platform::DosOpen(ForceExtension(dataName, "DAT"), platform::kDosReadWrite, h) != 0) return;
-  const std::uint8_t one = 1;
-  std::uint32_t pos = 0, done = 0;
-  if (platform::DosSeek(h, kDirtyByteOffset, 0, pos) == 0) platform::DosWrite(h, &one, 1, done);
-  platform::DosClose(h);
-}
-
 // Everything one rebuild holds, released on every way out.
 struct Rebuild {
   RebuildNames names;
@@ -104,18 +92,15 @@ struct Rebuild {
   explicit Rebuild(RebuildNames n)
       : names(std::move(n)), report(ForceExtension(names.data, "MSG")) {}
 
-  // A rebuild that stops closes what it opened and marks the new set
-  // unfinished; the failure stays the result.
+  // A rebuild that stops closes what it opened, the new set with its dirty
+  // byte 1; the failure stays the result.
   ~Rebuild() {
     const bool ok = DbOk;
     const std::int16_t error = DbError;
     if (backup.handle >= 0) platform::DosClose(backup.handle);
     platform::GiveMemory(memoryTaken);
     report.Close();
-    if (set != nullptr) {
-      CloseFileSetRaw(set);
-      MarkUnfinished(names.data);
-    }
+    if (set != nullptr) CloseFileSetRaw(set);
     ReleaseControlFile(claimKey);
     DbOk = ok;
     DbError = error;
@@ -124,6 +109,7 @@ struct Rebuild {
   // The end of a rebuild that went through: the report closed, the new
   // set's headers and dirty byte 0 written by its close.
   void Finish() {
+    set->unfinished = false;
     report.Close();
     CloseFileSetRaw(set);
   }
@@ -201,9 +187,13 @@ struct Rebuild {
       Progress(0, read, written);
     }
     if (!DbOk) return false;
-    // The records reach the disk before their only other copy goes; the
-    // dirty byte stays 1 until the indexes are built.
-    WriteHeader(*set, 0, 1);
+    // The records and valid index headers reach the disk before the
+    // records' only other copy goes; the dirty byte stays 1 until the
+    // indexes are built, so that a set left by a rebuild stopped from here
+    // on is refused at open as unfinished (10010) and rebuilt again.
+    FlushSetPages(set, false);
+    if (DbOk && set->keyCount > 0) FileFlush(set->indexFile, false);
+    if (DbOk) WriteHeader(*set, 0, 1);
     if (DbOk) FileFlush(set->dataFile, false);
     if (DbOk) FileClose(backup);
     if (DbOk) FileErase(backup);
@@ -277,6 +267,10 @@ void DbRebuildFileSet(std::string_view name, std::int32_t newRecordLength, int k
   if (!rb.ClaimSet() || !rb.MoveToBackup()) return;
   CreateFileSetRaw(rb.set, rb.names.data + ";" + rb.names.index, newRecordLength, keyCount, keys);
   if (!DbOk) return;
+  // Until the last index is built, whatever ends the rebuild (a failure, or
+  // the end of the program in the caller's converter or key builder) leaves
+  // the new set's dirty byte 1.
+  rb.set->unfinished = true;
   if (!rb.TakeBuffers(oldRecordLength, newRecordLength)) return;
   if (!rb.CopyRecords(converter)) return;
   if (!rb.BuildKeys(keyCount, keyBuilder)) return;

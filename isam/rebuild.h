@@ -18,9 +18,12 @@
 // while any station has the set open.
 //
 // A rebuild that stops before all records are copied leaves the data in
-// N.SAV, and the next rebuild starts from there. Until it ends the new
-// set's dirty byte stays 1, so a set left by a failed or interrupted
-// rebuild is refused at open and rebuilt again.
+// N.SAV, and the next rebuild starts from there; an open meanwhile is
+// refused as unfinished (10010), with or without N.DAT. Until the rebuild
+// ends the new set's dirty byte stays 1, whatever ends it (a failure, a
+// kill, or an end of the program inside the caller's converter or key
+// builder), so a set left by a rebuild that did not end is refused at open
+// (10010) and rebuilt again.
 #pragma once
 
 #include <cstdint>

@@ -13,8 +13,10 @@ namespace isam {
 namespace {
 
 // Under the write lock the dirty byte is 0 unless this station has written
-// it: a 1 left by another is a change that never finished.
+// it: a 1 left by another is a change that never finished. So is one of
+// this station's own that stopped half way.
 void CheckFinished(FileSet& fs) {
+  if (fs.unfinished) return Fail(kErrSetNotUsable);
   if (fs.changed) return;
   std::uint8_t dirty = 0;
   FileReadAt(fs.dataFile, kDirtyByteOffset, 1, &dirty);
@@ -37,16 +39,18 @@ bool LockOne(FileSet& fs) {
 void UnlockOne(FileSet& fs) {
   ChangeBits bits = CollectChanges(fs);
   FlushSetPages(&fs, false);
+  // A change that stopped half way keeps the dirty byte 1 it wrote.
+  const std::uint8_t dirty = fs.unfinished ? 1 : 0;
   if (DbOk) {
     if (fs.desc[0].headerChanged) {
-      WriteHeader(fs, 0, 0);
+      WriteHeader(fs, 0, dirty);
       if (DbOk) fs.desc[0].headerChanged = false;
     } else {
-      const std::uint8_t zero = 0;
-      FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &zero);
+      FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &dirty);
     }
   }
   if (DbOk) PublishChanges(fs, bits);
+  if (DbOk && fs.unfinished) Fail(kErrSetNotUsable);
   const bool written = DbOk;
   UnlockWrite(fs);
   fs.lock->writeLocked = false;

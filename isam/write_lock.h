@@ -10,7 +10,8 @@ namespace isam {
 // (DbUnlockAll) and the error reported: 10330 when another station works on
 // a set (try again), 10340 when a release was refused. A set whose dirty
 // byte says that a change was left unfinished (a station that died in its
-// write lock) is refused with 10010: it needs a rebuild.
+// write lock), or in which a change of this station stopped half way, is
+// refused with 10010: it needs a rebuild.
 void DbLockAll();
 
 // Releases the write lock on every write-locked set: writes its changed
@@ -18,6 +19,8 @@ void DbLockAll();
 // other stations. Every set is processed even after a failure; the error of
 // the last failing set is reported (10340 for a refused release, file
 // errors otherwise), and a set whose writes failed keeps its dirty byte 1.
+// So does a set in which a change stopped half way (a key operation or a
+// page write that failed), which is reported as 10010: it needs a rebuild.
 void DbUnlockAll();
 
 }  // namespace isam

@@ -22,6 +22,7 @@ std::uint8_t detail::AttributesOf(const std::string& name, const struct stat& st
 }
 
 int DosErase(std::string_view name) {
+  if (int rc = detail::InjectedFault()) return rc;
   std::string host;
   if (int rc = HostPathFor(name, host, kDosFileNotFound)) return rc;
   struct stat st {};
@@ -32,6 +33,7 @@ int DosErase(std::string_view name) {
 }
 
 int DosRename(std::string_view from, std::string_view to) {
+  if (int rc = detail::InjectedFault()) return rc;
   DosPath pf, pt;
   if (int rc = ParseDosName(from, pf)) return rc;
   if (int rc = ParseDosName(to, pt)) return rc;

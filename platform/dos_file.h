@@ -138,6 +138,14 @@ std::string DosNameOf(std::string_view hostPath);
 // The DOS code for a host errno (ENOENT as 2, file not found).
 int DosErrorOf(int hostErrno);
 
+// Test hook, off until armed: the n-th file operation from now on (create,
+// open, close, read, write, truncate, seek, duplicate, commit, erase,
+// rename, lock, unlock) fails once with dosCode and does nothing else (a
+// close still releases the handle, as the host's does); n = 0 disarms it.
+// Returns the operations counted since the last arming, so that a test can
+// tell whether the failure was reached.
+std::uint64_t FailFileOperation(std::uint64_t n, int dosCode = kDosGeneralFailure);
+
 // "Free memory": what a program may spend, 16 MiB unless QBX_MEMORY_KB says
 // otherwise; blocks the programs allocate through TakeMemory count against it.
 std::uint32_t FreeMemory();

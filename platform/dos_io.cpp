@@ -72,14 +72,17 @@ int WriteAll(std::uint32_t count, std::uint32_t& done, WriteSome writeSome) {
 }  // namespace
 
 int DosCreate(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  if (int rc = detail::InjectedFault()) return rc;
   return CreateWith(name, attribute, O_TRUNC, handle);
 }
 
 int DosCreateNew(std::string_view name, std::uint8_t attribute, DosHandle& handle) {
+  if (int rc = detail::InjectedFault()) return rc;
   return CreateWith(name, attribute, O_EXCL, handle);
 }
 
 int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
+  if (int rc = detail::InjectedFault()) return rc;
   int flags;
   switch (access & 0x07) {
     case kDosReadOnly:
@@ -109,6 +112,10 @@ int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
 
 int DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
+  if (int rc = detail::InjectedFault()) {
+    ::close(handle);
+    return rc;
+  }
   // A close interrupted by a signal has still released the descriptor.
   if (::close(handle) != 0 && errno != EINTR) return DosCodeOf(errno);
   return kDosOk;
@@ -116,6 +123,7 @@ int DosClose(DosHandle handle) {
 
 int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
+  if (int rc = detail::InjectedFault()) return rc;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = ::read(handle, p + done, count - done);
@@ -136,6 +144,7 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
 
 int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& done) {
   done = 0;
+  if (int rc = detail::InjectedFault()) return rc;
   if (count == 0) {
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
     if (pos < 0) return errno == ESPIPE ? kDosOk : DosCodeOf(errno);
@@ -149,6 +158,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
 int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
               std::uint32_t& done) {
   done = 0;
+  if (int rc = detail::InjectedFault()) return rc;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = ::pread(handle, p + done, count - done, static_cast<off_t>(position) + done);
@@ -165,6 +175,7 @@ int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint3
 int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
                std::uint32_t& done) {
   done = 0;
+  if (int rc = detail::InjectedFault()) return rc;
   if (count == 0) {
     if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
       return DosCodeOf(errno);
@@ -178,6 +189,7 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
 }
 
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
+  if (int rc = detail::InjectedFault()) return rc;
   std::int64_t base = 0;
   if (origin == 1 || origin == 2) {
     off_t b = ::lseek(handle, 0, origin == 1 ? SEEK_CUR : SEEK_END);
@@ -194,6 +206,7 @@ int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& po
 }
 
 int DosDuplicate(DosHandle handle, DosHandle& copy) {
+  if (int rc = detail::InjectedFault()) return rc;
   int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return DosCodeOf(errno);
   copy = fd;
@@ -201,6 +214,7 @@ int DosDuplicate(DosHandle handle, DosHandle& copy) {
 }
 
 int DosCommit(DosHandle handle) {
+  if (int rc = detail::InjectedFault()) return rc;
   if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosCodeOf(errno);
   return kDosOk;
 }

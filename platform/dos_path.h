@@ -45,4 +45,8 @@ int OpenHostWith(const std::string& hostPath, int flags);
 // The DOS attributes of a host entry called name.
 std::uint8_t AttributesOf(const std::string& name, const struct stat& st);
 
+// The armed failure's code when this file operation is the one to fail
+// (FailFileOperation), else 0; every operation it covers asks first.
+int InjectedFault();
+
 }  // namespace platform::detail

@@ -10,6 +10,7 @@ namespace platform {
 
 namespace {
 int LockOp(DosHandle handle, std::uint32_t offset, std::uint32_t length, short type) {
+  if (int rc = detail::InjectedFault()) return rc;
   if (length == 0) return kDosOk;  // a host length of 0 would mean "to the end"
   struct flock fl {};
   fl.l_type = type;

@@ -12,6 +12,9 @@ namespace book {
 
 constexpr std::string_view kCreateDataDir =
     "Unable to find data directory - Do you want to create it (Y/N) ?";
+// The hints of the configuration fields both books have.
+constexpr std::string_view kBookNameHint = "Address book name";
+constexpr std::string_view kPhonePathHint = "DOS Path where Phone book data will be sent";
 constexpr std::string_view kStationFailure = "Workstation log file failure, cannot continue";
 // The one station file of the suite, in DataPath: every process that shares
 // any file set takes its station number there.

@@ -4,6 +4,14 @@
 // the name of the record's notes file. Claim, free and naming hold a region
 // lock on the file for their read-modify-write, so two stations never take
 // the same slot.
+//
+// A claim does not read the file from the start each time: the station
+// remembers the first slot it has not seen taken (Book.LinkFile) and scans
+// from there, under the lock, so the hint only decides where the search
+// starts, never that two stations get one slot. Slots this station frees
+// move the hint back; slots another station frees behind it are taken by
+// that station's next claims, and by every station after its next start.
+// The file stays open from its first use to the end of the run.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +22,17 @@
 namespace book {
 
 constexpr int kSlotSize = 9;
+constexpr int kSlotNameLength = 8;
 extern const std::string kClaimedMark;  // 91h " UnUsed"
 extern const std::string kFreeMark;     // 91h " Erased"
 
 // The link-slot file's full name.
 std::string LinkFileName();
 
-// Claims a slot for a new record: the first free one, else a new one at the
-// end (the file is created when it does not exist). -1 when the file cannot
-// be used (its DOS error is reported).
+// Claims a slot for a new record: the first free one from the station's
+// hint on, else a new one at the end (the file is created when it does not
+// exist, never after another failure). -1 when the file cannot be used
+// (its DOS error is reported).
 std::int32_t ClaimLinkSlot();
 
 // Marks slot free; a slot outside the file is left alone.
@@ -32,11 +42,17 @@ void FreeLinkSlot(std::int32_t slot);
 bool IsSlotName(std::string_view name);
 
 // Runs work on the open, region-locked file (its handle); false when the
-// file cannot be opened (reported) or locked.
+// file cannot be opened or locked (reported with a key wait). With create
+// a missing file is created empty first.
 bool WithLinkFile(bool create, const std::function<void(int handle)>& work);
 
-// Reads and writes slot n of the open file: false past the end or on a
-// failure.
+// The number of whole slots in the open file.
+std::int32_t SlotCount(int handle);
+
+// Reads slot n of the open file: false when n is not a slot of the file or
+// the read fails. WriteSlot writes text (cut to 8 characters, the rest of
+// the slot zero) as slot n; n may be the slot count, which appends a slot;
+// false beyond that or on a failure.
 bool ReadSlot(int handle, std::int32_t n, std::string& text);
 bool WriteSlot(int handle, std::int32_t n, std::string_view text);
 

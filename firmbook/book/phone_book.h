@@ -40,11 +40,14 @@ PhoneRecord PhoneEntryOf(const Record& r);
 std::string PhoneKey(const PhoneRecord& p, int keyNo);
 
 // Adds, rewrites and deletes the entry of the record with r's link slot.
-// Add and update take their own write lock cycle unless the caller holds
-// the lock already (inLock). True when the phone book was changed (or the
-// link is off).
+// Each takes its own write lock cycle unless the caller holds the lock
+// already (inLock); the entry to rewrite or delete is looked up under the
+// lock. A step that fails (its error number shown) undoes the steps of the
+// same change done before it; a key already gone counts as deleted. An
+// entry that is not found is left alone (its error number shown). True
+// when the phone book was changed (or the link is off).
 bool PhoneAdd(const Record& r, bool inLock);
-bool PhoneUpdate(const Record& r);
+bool PhoneUpdate(const Record& r, bool inLock = false);
 bool PhoneDelete(std::int32_t linkSlot, bool inLock);
 
 }  // namespace book

@@ -82,7 +82,7 @@ void GivePagePool() {
 
 bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength,
                   int keyCount, const isam::KeyTable& keys) {
-  isam::DbOpenFileSet(fs, name);
+  isam::DbOpenFileSet(fs, name, recordLength);
   if (!isam::DbOk && isam::DbError == kDataFileMissing) {
     isam::DbCreateFileSet(fs, name, recordLength, keyCount, keys);
   }

@@ -14,6 +14,14 @@ namespace book {
 // The longest DataDir, PhoneDir and configured path a book stores.
 constexpr int kPathCapacity = 50;
 
+// The link-slot file, kept open from its first use to the end of the run,
+// and the first of its slots this station has not seen taken.
+struct LinkFileState {
+  std::string name;
+  int handle = -1;
+  std::int32_t scanFrom = 0;
+};
+
 struct BookState {
   const BookDescription* desc = nullptr;
   std::string StartDir;         // current drive and directory at start
@@ -31,6 +39,7 @@ struct BookState {
   bool RecordShown = false;
   bool LockRefused = false;
   int FlushCounter = 0;  // record counts drawn since the last flush
+  LinkFileState LinkFile;
 };
 
 extern BookState Book;
@@ -39,7 +48,8 @@ inline const BookDescription& Desc() {
   return *Book.desc;
 }
 
-// A fresh state for the book (tests start each program run from it).
+// A fresh state for the book (tests start each program run from it); the
+// link-slot file of the state before is closed.
 void ResetBookState(const BookDescription& desc);
 
 }  // namespace book

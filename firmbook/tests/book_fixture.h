@@ -25,14 +25,22 @@
 
 namespace firmbook::testing {
 
-// Keeps the message line at every 3-second pause (messages shown with wait).
+// Keeps the message line at every 3-second pause (messages shown with wait)
+// and the whole screen at every key byte the program reads.
 class RecordingConsole : public platform::MemoryConsole {
  public:
   void Delay(unsigned ms) override {
     if (ms == 3000) messages.push_back(common::TrimRight(RowText(25)));
     MemoryConsole::Delay(ms);
   }
+  std::uint8_t ReadRawKey() override {
+    common::ScreenImage image;
+    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
+    screensAtKeys.push_back(image);
+    return MemoryConsole::ReadRawKey();
+  }
   std::vector<std::string> messages;
+  std::vector<common::ScreenImage> screensAtKeys;
 };
 
 // Every role of the screen in its own attribute.
@@ -93,6 +101,7 @@ class BookTest : public common::testing::ScreenTest {
     platform::ResetExitChain();
     platform::SetTerminator(platform::ThrowProgramEnded);
     keys.messages.clear();
+    keys.screensAtKeys.clear();
   }
 
   // Keys as the user presses them, each after a short pause.

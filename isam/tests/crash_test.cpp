@@ -208,25 +208,9 @@ TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
       fs = OpenSet("CRASH");
       ASSERT_DB_OK() << "round " << round;
       Content found = ReadContent(fs);
-      // Each record of the unfinished transaction is as it was or as it
-      // was to become; every other record as committed.
-      for (auto [id, version] : withPending) {
-        if (!found.count(id)) {
-          EXPECT_TRUE(!model.count(id) || model[id] != version) << "lost id " << id;
-        }
-      }
-      for (auto [id, version] : found) {
-        const bool wasThere = model.count(id) && model[id] == version;
-        const bool wasToBe = withPending.count(id) && withPending[id] == version;
-        EXPECT_TRUE(wasThere || wasToBe) << "id " << id << " version " << version;
-      }
-      for (auto [id, version] : model) {
-        bool touched = false;
-        for (const LogEntry& e : pending) touched = touched || e.id == id;
-        if (!touched) {
-          EXPECT_EQ(found.count(id) ? found[id] : ~0u, version) << "id " << id;
-        }
-      }
+      std::set<std::uint32_t> touched;
+      for (const LogEntry& e : pending) touched.insert(e.id);
+      ExpectCommittedKept(found, model, withPending, touched);
       ExpectIndexesComplete(fs);
       model = found;
     }

@@ -306,7 +306,7 @@ TEST_F(LifeTest, StartupTakesTheNetworkKindFromTheEnvironment) {
   struct Case {
     const char* value;
     int kind;
-  } cases[] = {{nullptr, 0}, {"2", 2}, {"0", 0}, {"two", 0}, {"7", 7}};
+  } cases[] = {{nullptr, 2}, {"2", 2}, {"0", 0}, {"", 2}, {"two", 2}, {"7", 7}};
   for (const Case& c : cases) {
     if (c.value) {
       setenv("QBX_NETKIND", c.value, 1);

@@ -2,15 +2,19 @@
 // duplicates reported and removed, a backup left by an interrupted rebuild
 // taken up again.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "isam/index_check.h"
 #include "lock_fixture.h"
+#include "platform/exit_chain.h"
 
 namespace isam::testing {
 namespace {
@@ -179,6 +183,69 @@ TEST_F(RebuildTest, ABackupLeftByAnInterruptedRebuildIsTheSource) {
   ASSERT_NE(fs, nullptr);
   EXPECT_EQ(NamesInKeyOrder(fs, 1), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_FALSE(Exists("ADR.SAV"));
+}
+
+TEST_F(RebuildTest, ABackupWithoutADataFileIsARebuildThatDidNotEnd) {
+  MakeSet({Record("A", "1"), Record("B", "2")});
+  // Killed between the move to the backup and the new data file.
+  std::filesystem::rename(HostPath("ADR.DAT"), HostPath("ADR.SAV"));
+  EXPECT_EQ(OpenSet("ADR"), nullptr);
+  EXPECT_DB_ERROR(kErrSetNotUsable);
+  FileSet* plainSet = nullptr;
+  OpenFileSetRaw(plainSet, Name("ADR"), Name("ADR"), false);
+  EXPECT_DB_ERROR(kErrSetNotUsable);
+  Rebuild();
+  ASSERT_DB_OK();
+  FileSet* fs = OpenRebuilt();
+  ASSERT_NE(fs, nullptr);
+  EXPECT_EQ(NamesInKeyOrder(fs, 1), (std::vector<std::string>{"A", "B"}));
+}
+
+// A rebuild that ends in its key phase, by a kill or by a fault in the
+// caller's key builder (whose exit procedures close the half-built set),
+// leaves a set that the open refuses as unfinished, and the next rebuild
+// restores it.
+TEST_F(RebuildTest, ARebuildEndedWhileItBuildsTheIndexesIsRefusedAndRebuiltAgain) {
+  MakeSet({Record("A", "1"), Record("B", "2"), Record("C", "3")});
+  struct Case {
+    const char* what;
+    int status;
+    std::function<void()> rebuild;
+  } cases[] = {
+      {"killed", 128 + SIGKILL,
+       [this] {
+         Settings.rebuildProgress = [](int keyNo, std::int32_t count, std::int32_t,
+                                       const void*, std::uint32_t) {
+           if (keyNo == 1 && count == 2) std::raise(SIGKILL);
+         };
+         Rebuild();
+       }},
+      {"a fault in the key builder", 216,
+       [this] {
+         platform::ResetExitChain();
+         platform::SetTerminator([](int code) { ::_exit(code); });  // no report on stderr
+         DbStartup();
+         RebuildFileSet(Name("ADR"), kLength, 2, kKeys, [](const void* r, int k) {
+           if (k == 2 && Field(r, 4, 20) == "B") platform::RunError(216);
+           return BuildKey(r, k);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    ChildProcess child([&](ChildProcess&) {
+      c.rebuild();
+      return 0;
+    });
+    EXPECT_EQ(child.Wait(), c.status) << c.what;
+    EXPECT_EQ(OpenSet("ADR"), nullptr) << c.what;
+    EXPECT_DB_ERROR(kErrSetNotUsable) << c.what;
+    Rebuild();
+    ASSERT_DB_OK() << c.what;
+    FileSet* fs = OpenRebuilt();
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(NamesInKeyOrder(fs, 2), (std::vector<std::string>{"A", "B", "C"})) << c.what;
+    DbCloseFileSet(fs);
+  }
 }
 
 TEST_F(RebuildTest, FailuresLeaveTheDataWhereItCanBeRebuiltFrom) {

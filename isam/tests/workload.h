@@ -60,6 +60,23 @@ inline std::string WorkKeyOf(const void* record, int keyNo) {
   return WorkKey(IdOf(record), VersionOf(record), keyNo);
 }
 
+// Adds the records of ids 1..count, each of version id % versions, with
+// both keys, in one write lock.
+inline void AddWorkRecords(FileSet* fs, std::uint32_t count, std::uint32_t versions) {
+  DbLockAll();
+  for (std::uint32_t id = 1; id <= count && DbOk; ++id) {
+    const auto rec = WorkRecord(id, id % versions);
+    std::int32_t n = 0;
+    DbAddRecord(fs, n, rec.data());
+    if (DbOk) DbAddKey(fs, 1, n, WorkKey(id, id % versions, 1));
+    if (DbOk) DbAddKey(fs, 2, n, WorkKey(id, id % versions, 2));
+  }
+  const bool added = DbOk;
+  const int error = DbError;
+  DbUnlockAll();
+  if (!added) SetError(error);
+}
+
 // id -> version of every live record.
 using Content = std::map<std::uint32_t, std::uint32_t>;
 
@@ -82,25 +99,60 @@ inline Content ReadContent(FileSet* fs, std::map<std::uint32_t, std::int32_t>* w
   return content;
 }
 
-// Both indexes sound and holding exactly one entry per live record.
-inline void ExpectIndexesComplete(FileSet* fs) {
+// The first thing wrong with an open set of work records, "" when it is
+// sound: both trees and the data file's free chain as the checker sees
+// them, every live record whole and there once, and each index holding
+// exactly the keys of the live records.
+inline std::string WhatIsUnsound(FileSet* fs) {
   for (int k = 1; k <= 2; ++k) {
     auto report = CheckIndex(fs, k);
-    EXPECT_TRUE(report.empty()) << "key " << k << ": " << report.front();
+    if (!report.empty()) return "key " + std::to_string(k) + ": " + report.front();
   }
   auto data = CheckDataFile(fs);
-  EXPECT_TRUE(data.empty()) << data.front();
-  std::map<std::uint32_t, std::int32_t> where;
-  const Content content = ReadContent(fs, &where);
+  if (!data.empty()) return data.front();
+  std::set<std::pair<std::string, std::int32_t>> wanted[3];
+  std::set<std::uint32_t> ids;
+  const std::int32_t length = DbFileLength(fs);
+  std::vector<std::uint8_t> r(kWorkRecordLength);
+  for (std::int32_t n = 1; n < length; ++n) {
+    DbGetRecord(fs, n, r.data());
+    if (!DbOk) return "record " + std::to_string(n) + ": error " + std::to_string(DbError);
+    if (std::memcmp(r.data(), "\0\0\0\0", 4) != 0) continue;
+    const std::uint32_t id = IdOf(r.data());
+    if (r != WorkRecord(id, VersionOf(r.data()))) return "record " + std::to_string(n) + " is torn";
+    if (!ids.insert(id).second) return "id " + std::to_string(id) + " twice";
+    for (int k = 1; k <= 2; ++k) wanted[k].insert({WorkKeyOf(r.data(), k), n});
+  }
   for (int k = 1; k <= 2; ++k) {
-    std::set<std::pair<std::string, std::int32_t>> wanted, found;
-    for (auto [id, version] : content) wanted.insert({WorkKey(id, version, k), where[id]});
+    std::set<std::pair<std::string, std::int32_t>> found;
     std::int32_t n = 0;
     std::string key;
     DbClearKey(fs, k);
     for (DbNextKey(fs, k, n, key); DbOk; DbNextKey(fs, k, n, key)) found.insert({key, n});
-    EXPECT_EQ(DbError, kErrNoNextKey);
-    EXPECT_EQ(found, wanted) << "key " << k;
+    if (DbError != kErrNoNextKey) return "key " + std::to_string(k) + ": error " + std::to_string(DbError);
+    if (found != wanted[k]) return "key " + std::to_string(k) + " does not hold the records' keys";
+  }
+  return "";
+}
+
+inline void ExpectIndexesComplete(FileSet* fs) {
+  EXPECT_EQ(WhatIsUnsound(fs), "");
+}
+
+// The content after a change that may or may not have gone in: every
+// record as committed, except those the change touched, which are each as
+// they were or as they were to become.
+inline void ExpectCommittedKept(const Content& found, const Content& committed,
+                                const Content& withPending,
+                                const std::set<std::uint32_t>& touched) {
+  for (auto [id, version] : found) {
+    const bool wasThere = committed.count(id) && committed.at(id) == version;
+    const bool wasToBe = withPending.count(id) && withPending.at(id) == version;
+    EXPECT_TRUE(wasThere || wasToBe) << "id " << id << " version " << version;
+  }
+  for (auto [id, version] : committed) {
+    if (touched.count(id)) continue;
+    EXPECT_EQ(found.count(id) ? found.at(id) : ~0u, version) << "id " << id;
   }
 }
 

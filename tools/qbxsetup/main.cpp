@@ -5,6 +5,7 @@
 //   qbxsetup user add NAME NUMBER [--key TEXT] [--suite DIR]
 //   qbxsetup user list [--suite DIR]
 //   qbxsetup env NAME [--suite DIR]
+//   qbxsetup import FILE [--book DIR] [--home] [--suite DIR]
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/arguments.h"
+#include "tools/qbxsetup/book_import.h"
 #include "tools/qbxsetup/suite_files.h"
 
 namespace qbxsetup {
@@ -30,6 +32,7 @@ constexpr const char* kMainHelp =
     "  user add NAME NUMBER     add a user who may sign on\n"
     "  user list                list the users\n"
     "  env NAME                 print shell lines that sign NAME on\n"
+    "  import FILE              store a comma-delimited file into an address book\n"
     "\n"
     "Commands other than init work on the suite directory they are started\n"
     "in; --suite DIR names another. 'qbxsetup COMMAND --help' tells more.\n";
@@ -62,6 +65,22 @@ constexpr const char* kEnvHelp =
     "Usage: qbxsetup env NAME [--suite DIR]\n"
     "Prints the QBXUSER and QBXUSERNO lines for user NAME, for a shell to\n"
     "evaluate:  eval \"$(qbxsetup env Anna)\"\n";
+
+constexpr const char* kImportHelp =
+    "Usage: qbxsetup import FILE [--book DIR] [--home] [--suite DIR]\n"
+    "Stores every line of the comma-delimited FILE as a new record of an address\n"
+    "book, as FIRMBOOK's Transfer menu imports it: its columns go into the fields\n"
+    "the book's field-use definition names, each record gets its link slot and\n"
+    "phone book entry, and the book is locked for each record only, so stations\n"
+    "may have it open meanwhile. UTF-8 files are turned into code page 437.\n"
+    "\n"
+    "  --book DIR   the book's data directory (default: the suite's data directory)\n"
+    "  --home       HOMEBOOK's book (PNAMES30) instead of FIRMBOOK's (CNAMES30)\n"
+    "  --suite DIR  the suite whose GEN30.DAT gives the data directory and the\n"
+    "               station file (default: the current directory)\n"
+    "\n"
+    "Prints how many lines were stored, skipped (no name, company or address)\n"
+    "and failed; exits with 1 when nothing was stored.\n";
 
 int Usage(const std::string& message, const char* help) {
   std::cerr << "qbxsetup: " << message << " (see qbxsetup " << help << "--help)\n";
@@ -170,6 +189,19 @@ int Env(const std::vector<std::string>& args) {
   return 0;
 }
 
+int Import(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  if (!Parse(args, {{"home"}, {"book", "suite"}}, a, code, kImportHelp, "import ")) return code;
+  if (a.words.size() != 1) return Usage("import needs one file", "import ");
+  ImportOptions o;
+  o.file = a.words[0];
+  o.book = a.Value("book");
+  o.suite = SuiteOf(a);
+  o.home = a.Has("home");
+  return ImportIntoBook(o, std::cout, std::cerr);
+}
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given", "");
@@ -182,6 +214,7 @@ int Main(int argc, char** argv) {
   if (command == "init") return Init(args);
   if (command == "user") return User(args);
   if (command == "env") return Env(args);
+  if (command == "import") return Import(args);
   return Usage("unknown command " + command, "");
 }
 
@@ -191,7 +224,8 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   // A failure inside the record files ends the run through the exit chain
   // with the DOS or run-time error number; say so in one line.
-  platform::AddExitProc(
-      [] { std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode()); });
+  platform::AddExitProc([] {
+    if (platform::ExitCode() > 1) std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode());
+  });
   return qbxsetup::Main(argc, argv);
 }

@@ -51,7 +51,21 @@ std::string SettingsName(const std::string& suiteDos) {
   return suiteDos + "\\" + std::string(common::kSettingsFileName);
 }
 
-// The suite's settings, with DataPath drive-fixed as the programs do it.
+
+bool ReadUsers(std::vector<common::UserRecord>& users, std::string& error) {
+  users.clear();
+  const std::string name = common::UserFilePath(common::DataPath);
+  int code = common::ReadUserFile(name, users);
+  if (code == platform::kDosFileNotFound) return true;  // no users yet
+  if (code != platform::kDosOk) {
+    error = "cannot read " + name + ": " + DosText(code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadSuite(const std::string& suite, std::string& error) {
   if (!fs::is_directory(suite)) {
     error = "directory " + suite + " does not exist";
@@ -76,20 +90,6 @@ bool ReadSuite(const std::string& suite, std::string& error) {
   common::ApplySettings(record, suiteDos + "\\", true);
   return true;
 }
-
-bool ReadUsers(std::vector<common::UserRecord>& users, std::string& error) {
-  users.clear();
-  const std::string name = common::UserFilePath(common::DataPath);
-  int code = common::ReadUserFile(name, users);
-  if (code == platform::kDosFileNotFound) return true;  // no users yet
-  if (code != platform::kDosOk) {
-    error = "cannot read " + name + ": " + DosText(code);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string ShellQuoted(std::string_view s) {
   std::string q = "'";

@@ -43,6 +43,10 @@ bool ListUsers(const std::string& suite, std::ostream& out, std::string& error);
 bool UserEnvironment(const std::string& suite, const std::string& name, std::ostream& out,
                      std::string& error);
 
+// Reads the suite's GEN30.DAT into the common settings (DataPath drive-fixed
+// as the programs do it).
+bool ReadSuite(const std::string& suite, std::string& error);
+
 // s in single quotes for a POSIX shell, a quote inside as '\''.
 std::string ShellQuoted(std::string_view s);
 

@@ -1,0 +1,163 @@
+// Import files as the disk gives them: blocks, odd files, a round trip with
+// the export lines; and the field-use file when it is short or nonsense.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "firmbook/book/field_use.h"
+#include "firmbook/book/import_file.h"
+#include "firmbook/book/tests/book_fixture.h"
+#include "firmbook/book/transfer_lines.h"
+
+namespace book::testing {
+namespace {
+
+using namespace firmbook;
+
+class ImportFileTest : public BookTest {
+ protected:
+  // Imports bytes written to a file; the records handed over to be stored.
+  std::vector<Record> Import(std::string_view bytes, ImportCounts& counts,
+                             const FieldUse& use = DefaultFieldUse(FirmBook())) {
+    WriteFile(scratch.path() / "IN.CSV", bytes);
+    std::vector<Record> stored;
+    ImportHooks hooks;
+    hooks.store = [&](const Record& r) {
+      stored.push_back(r);
+      return stored.size() % 4 != 0;  // every fourth store fails
+    };
+    EXPECT_EQ(ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts), 0);
+    return stored;
+  }
+};
+
+TEST_F(ImportFileTest, CountsStoredFailedAndSkippedLines) {
+  ImportCounts c;
+  // Columns 1 Title and 10 (no field) fill no empty-test field; the fourth
+  // store fails; a last line without an end counts.
+  const auto stored = Import("a,b\r\n,,,,,,,,,x\r\nMr\r\n\r\n,c\r\n,d\r\n,e\r\n,f", c);
+  EXPECT_EQ(stored.size(), 5u);
+  EXPECT_EQ(c.stored, 4);
+  EXPECT_EQ(c.notStored, 1);
+  EXPECT_EQ(c.skipped, 2);
+}
+
+TEST_F(ImportFileTest, BadFilesEndWithAClearCountAndBoundedRecords) {
+  std::mt19937 rng(7);
+  std::string binary(256 * 1024, '\0');
+  for (char& b : binary) b = static_cast<char>(rng());
+  const std::string megabyteLine = "Ann," + std::string(1 << 20, 'q');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::int32_t records;
+  };
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"a megabyte without a line end", megabyteLine, 1},
+      {"binary", binary, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportCounts counts;
+    const auto stored = Import(c.bytes, counts);
+    if (c.records >= 0) {
+      EXPECT_EQ(static_cast<std::int32_t>(stored.size()), c.records);
+    }
+    EXPECT_EQ(counts.stored + counts.notStored, static_cast<std::int32_t>(stored.size()));
+    for (const Record& r : stored) {
+      for (int f = 1; f <= FirmBook().FieldCount(); ++f)
+        EXPECT_LE(Text(r, f).size(), FirmBook().Field(f).capacity);
+    }
+  }
+}
+
+TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
+  WriteFile(scratch.path() / "IN.CSV", std::string(100 * 1024, 'x'));
+  int asked = 0;
+  ImportHooks hooks;
+  hooks.store = [](const Record&) { return true; };
+  hooks.stop = [&] { return ++asked == 3; };
+  ImportCounts counts;
+  ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(counts.stored, 0);
+}
+
+// Commas and double quotes inside a text are not kept by an import, so the
+// texts here have none.
+TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
+  std::vector<Record> records = {
+      Contact({{kTitle, "Dr"}, {kFirst, "Anna"}, {kSurname, "Bell"}, {kCompany, "Kiln Quay & Co"},
+               {kAddress1, "1 Mill Lane"}, {kAddress4, "Leeds"}, {kPostCode, "LS1 2AB"}}),
+      Contact({{kFirst, std::string(20, 'f')}, {kCompany, std::string(40, 'c')},
+               {kPhoneNo, "0100 55"}, {kNotes3, "\x82t\x82 \x9c" "5"}, {kCodeI, "DATE"}}),
+      Contact({{kSurname, "Ng"}}),
+  };
+  // Every field in its own column, last field first.
+  FieldUse use = ClearedRecord();
+  for (int f = 1; f <= FirmBook().FieldCount(); ++f)
+    SetFieldText(FirmBook(), use, f, std::to_string(FirmBook().FieldCount() + 1 - f));
+  std::string file;
+  for (const Record& r : records) file += ExportLine(FirmBook(), FieldsByColumn(FirmBook(), use), r);
+  ImportCounts counts;
+  ImportHooks hooks;
+  std::vector<Record> back;
+  hooks.store = [&](const Record& r) {
+    back.push_back(r);
+    return true;
+  };
+  WriteFile(scratch.path() / "IN.CSV", file);
+  ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts);
+  ASSERT_EQ(back.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i)
+    EXPECT_TRUE(SameFields(FirmBook(), back[i], records[i])) << i;
+}
+
+TEST_F(ImportFileTest, OnlyRegularFilesCanBeImported) {
+  std::filesystem::create_directory(scratch.path() / "SUB");
+  WriteFile(scratch.path() / "LIST.ACD", "a\r\n");
+  EXPECT_EQ(ResolveImportName(Book.DataDir + "SUB"), "");
+  EXPECT_EQ(ResolveImportName(Book.DataDir + "LIST"), Book.DataDir + "LIST.ACD");
+  EXPECT_EQ(ResolveImportName(Book.DataDir + "LIST.ACD"), Book.DataDir + "LIST.ACD");
+  EXPECT_EQ(ResolveImportName(Book.DataDir + "NONE"), "");
+  EXPECT_FALSE(IsImportFile("C:\\DEV\\NULL"));
+}
+
+TEST_F(ImportFileTest, AFieldUseFileThatIsShortOrNonsenseGivesTheDefaultOrItsNumbers) {
+  const std::string name = Book.DataDir + std::string(FirmBook().fieldUseFile);
+  const FieldUse def = DefaultFieldUse(FirmBook());
+  EXPECT_EQ(ReadFieldUse(FirmBook(), name), def);  // missing
+
+  WriteFile(scratch.path() / "CFldUse.dat", std::string(100, '\x05'));
+  EXPECT_EQ(ReadFieldUse(FirmBook(), name), def);  // short
+
+  FieldUse odd = Contact({{kFirst, "3"}, {kSurname, "x"}, {kCompany, "99999999"}, {kTitle, "1"}});
+  odd[FirmBook().Field(kPosition).offset] = 0xFF;  // a length beyond the field
+  WriteFile(scratch.path() / "CFldUse.dat",
+            std::string_view(reinterpret_cast<const char*>(odd.data()), 524));
+  const FieldUse read = ReadFieldUse(FirmBook(), name);
+  EXPECT_EQ(ColumnOf(FirmBook(), read, kFirst), 3);
+  EXPECT_EQ(ColumnOf(FirmBook(), read, kTitle), 1);
+  EXPECT_EQ(ColumnOf(FirmBook(), read, kSurname), 0);
+  EXPECT_EQ(ColumnOf(FirmBook(), read, kCompany), 0);
+  EXPECT_EQ(ColumnOf(FirmBook(), read, kPosition), 0);
+  const std::vector<int> byColumn = FieldsByColumn(FirmBook(), read);
+  EXPECT_EQ(byColumn, (std::vector<int>{0, kTitle, 0, kFirst}));
+}
+
+TEST_F(ImportFileTest, SavedFieldUseReplacesTheFileWhole) {
+  WriteFile(scratch.path() / "CFldUse.dat", std::string(600, 'z'));
+  FieldUse use = Contact({{kFirst, "2"}});
+  SetLinkSlot(use, 77);
+  SaveFieldUse(use);
+  const std::string bytes = FileBytes(scratch.path() / "CFldUse.dat");
+  ASSERT_EQ(bytes.size(), 524u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string(8, '\0'));
+  EXPECT_EQ(bytes.substr(8, 2), "\x01" "2");
+  for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
+    EXPECT_NE(e.path().extension(), ".$$$") << e.path();
+}
+
+}  // namespace
+}  // namespace book::testing

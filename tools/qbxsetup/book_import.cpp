@@ -1,0 +1,127 @@
+#include "tools/qbxsetup/book_import.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/error_log.h"
+#include "common/settings.h"
+#include "common/user_number.h"
+#include "firmbook/book/config.h"
+#include "firmbook/book/field_use.h"
+#include "firmbook/book/import_file.h"
+#include "firmbook/book/run_book.h"
+#include "firmbook/book/saving.h"
+#include "firmbook/book/state.h"
+#include "isam/database.h"
+#include "platform/dos_file.h"
+#include "platform/exit_chain.h"
+#include "tools/qbxsetup/books.h"
+#include "tools/qbxsetup/import_console.h"
+#include "tools/qbxsetup/suite_files.h"
+
+namespace qbxsetup {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kProgressEvery = std::chrono::milliseconds(200);
+
+std::string DosOf(const std::string& hostPath) {
+  return platform::DosNameOf(fs::absolute(hostPath).lexically_normal().string());
+}
+
+
+std::string Counts(const book::ImportCounts& c) {
+  return std::to_string(c.stored) + " stored, " + std::to_string(c.skipped) + " skipped, " +
+         std::to_string(c.notStored) + " failed";
+}
+
+}  // namespace
+
+int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err) {
+  const book::BookDescription* desc = BookDescriptionFor(o.home);
+  if (desc == nullptr) {
+    err << "qbxsetup: HOMEBOOK is not built into this qbxsetup yet\n";
+    return 1;
+  }
+  std::string error;
+  const bool suiteRead = ReadSuite(o.suite, error);
+  if (!suiteRead && !o.book) {
+    err << "qbxsetup: " << error << '\n';
+    return 1;
+  }
+  const std::string bookHost = o.book ? *o.book : std::string();
+  if (o.book && !fs::is_directory(bookHost)) {
+    err << "qbxsetup: book directory " << bookHost << " does not exist\n";
+    return 1;
+  }
+  const std::string bookDos = o.book ? DosOf(bookHost) : common::DataPath;
+  // Without a suite, the book's own directory holds the station file.
+  if (!suiteRead) common::DataPath = bookDos;
+  const std::string fileDos = DosOf(o.file);
+  if (!book::IsImportFile(fileDos)) {
+    err << "qbxsetup: " << o.file << " is not a file that can be imported\n";
+    return 1;
+  }
+
+  ImportConsole console(err);
+  platform::InstallConsole(&console);
+  book::ImportCounts counts;
+  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  // A run that the library ends (a fatal error, a path it refuses) still
+  // says what was stored; the exit chain has closed the book by then.
+  platform::AddExitProc([&] {
+    err << "qbxsetup: " << Counts(counts) << " from " << o.file << " when the import ended\n";
+    if (counts.stored == 0 && platform::ExitCode() == 0) platform::SetExitCode(1);
+  });
+  {
+    using namespace book;
+    ResetBookState(*desc);
+    isam::DbStartup();
+    common::ProgramName = desc->programName;
+    Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
+    Book.StartDir = platform::DosCurrentDirectory();
+    SettleDataDir({"/D" + bookDos});
+    LoadConfig();
+    isam::DbInitPagePool(platform::FreeMemory() / 2);
+    bool open = isam::DbOk;
+    if (open && isam::DbNetKind() == 2) {
+      isam::DbTakeStation(common::DataPath + std::string(kStationFile));
+      open = isam::DbOk;
+      if (!open) err << "qbxsetup: no station number (" << isam::DbError << ")\n";
+    }
+    if (open && !isam::DbNetStart(isam::DbNetKind() != 0)) {
+      err << "qbxsetup: the network layer does not start (" << isam::DbError << ")\n";
+      open = false;
+    }
+    open = open && OpenBookFiles();
+    if (open) {
+      Clock::time_point shown = Clock::now();
+      ImportHooks hooks;
+      hooks.store = [&](const Record& r) {
+        console.NewRecord();
+        const bool stored = StoreNewRecord(r);
+        if (terminal && Clock::now() - shown >= kProgressEvery) {
+          shown = Clock::now();
+          out << '\r' << Counts(counts) << std::flush;
+        }
+        return stored;
+      };
+      const int rc = ImportFile(*desc, LoadFieldUse(), fileDos, hooks, counts);
+      if (rc != 0) {
+        err << "qbxsetup: " << o.file << ": " << common::DosErrorText(rc) << " (" << rc << ")\n";
+      }
+    }
+    CloseBookFiles();
+  }
+  platform::InstallConsole(nullptr);
+  if (terminal) out << '\r';
+  out << Counts(counts) << " from " << o.file << " into " << o.book.value_or(bookDos) << '\n';
+  return counts.stored > 0 ? 0 : 1;
+}
+
+}  // namespace qbxsetup
