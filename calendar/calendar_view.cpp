@@ -92,7 +92,7 @@ void ViewCalendar() {
     common::ShowMessage(kPressF1, false);
     if (key == common::kKeyEsc) return;
     if (key == common::kKeyF2) {
-      PrintPeriod();
+      PrintPeriod(TopLine + 1, TopLine + kViewLines);
       continue;
     }
     const ScrollStep step = Scroll(TopLine, key);

@@ -20,12 +20,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "isam/station_number.h"
 #include "platform/dos_file.h"
 
 namespace isam {
-
-// Station numbers of a network lie in 1..kMaxNetStation.
-constexpr int kMaxNetStation = 50;
 
 // Presence region of a control file: byte kPresenceOffset + s stands for
 // station s (0 = the single-user station).

@@ -6,8 +6,6 @@
 
 namespace isam {
 
-int Station = -1;
-int MaxStation = 0;
 bool SingleUser = false;
 
 namespace {

@@ -3,15 +3,10 @@
 #pragma once
 
 #include "isam/lock_provider.h"
+#include "isam/station_number.h"
 
 namespace isam {
 
-// This station's number: -1 before the network start, 0 in single-user
-// mode, 1..50 on a network.
-extern int Station;
-// The highest station number with a slot in a control file: 0 in
-// single-user mode, at most 50 on a network.
-extern int MaxStation;
 // DbNetStart was called for no network.
 extern bool SingleUser;
 

@@ -8,8 +8,7 @@
 #include "isam/file_create_new.h"
 #include "isam/file_layer.h"
 #include "isam/lock_errors.h"
-#include "isam/lock_provider.h"
-#include "isam/network.h"
+#include "isam/station_number.h"
 
 namespace isam {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace platform {
 
@@ -26,5 +27,12 @@ void Delay(unsigned ms);
 // the bell once.
 void Sound(unsigned hz);
 void NoSound();
+
+// The host's local time, for code without a console.
+LocalTime HostNow();
+
+// A broken-down host time in the form of the DOS clock (a leap second
+// reads as 59).
+LocalTime LocalTimeOf(const std::tm& tm, unsigned hundredths);
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 #include "platform/clock.h"
 
@@ -53,12 +52,5 @@ class Console {
 // Installs c (not owned; nullptr for none) and returns the one before.
 Console* InstallConsole(Console* c);
 Console* CurrentConsole();
-
-// The host's local time, for code without a console.
-LocalTime HostNow();
-
-// A broken-down host time in the form of the DOS clock (a leap second
-// reads as 59).
-LocalTime LocalTimeOf(const std::tm& tm, unsigned hundredths);
 
 }  // namespace platform
