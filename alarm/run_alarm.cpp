@@ -7,7 +7,7 @@
 #include "alarm/set_alarm_screen.h"
 #include "alarm/write_alarm.h"
 #include "common/colour_scheme.h"
-#include "common/error_log.h"
+#include "common/program_start.h"
 #include "common/message_line.h"
 #include "common/screen.h"
 #include "common/text_utils.h"
@@ -17,18 +17,6 @@
 namespace setalarm {
 
 namespace {
-
-// The main menu leaves this on the message line while it starts a program.
-constexpr std::string_view kLoading = "Loading ...";
-
-bool MenuLeftLoading() {
-  for (int x = 1; x <= static_cast<int>(kLoading.size()); ++x) {
-    if (common::ReadCell(x, common::kMessageRow).ch != static_cast<std::uint8_t>(kLoading[x - 1])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string TodayWithDashes() {
   platform::LocalTime t = platform::Now();
@@ -40,12 +28,7 @@ std::string TodayWithDashes() {
 }  // namespace
 
 void RunAlarm(const std::vector<std::string>& args) {
-  common::InstallFatalExitHandler();
-  common::ProgramName = "SetAlarm";
-  bool colour = false;
-  common::DetectVideo(colour);
-  if (MenuLeftLoading()) common::ShowMessage("", false);
-  if (!args.empty() && common::UpperStr(args.front()) == "/M") colour = false;
+  const bool colour = common::StartSmallProgram("SetAlarm", args);
   common::ColourMode = colour;
   common::SetHelpProvider(GetAlarmHelpText);
 

@@ -8,7 +8,7 @@
 #include "calendar/calendar_help.h"
 #include "calendar/calendar_view.h"
 #include "common/colour_scheme.h"
-#include "common/error_log.h"
+#include "common/program_start.h"
 #include "common/help_box.h"
 #include "common/message_line.h"
 #include "common/screen.h"
@@ -20,19 +20,8 @@ namespace calendar {
 
 namespace {
 
-// The main menu leaves this on the message line while it starts a program.
-constexpr std::string_view kLoading = "Loading ...";
-
 // The window and its inside, columns 5-76 and rows 4-22.
 constexpr common::WindowRect kCalendarWindow{4, 3, 77, 23};
-
-bool MenuLeftLoading() {
-  std::string row;
-  for (int x = 1; x <= static_cast<int>(kLoading.size()); ++x) {
-    row += static_cast<char>(common::ReadCell(x, common::kMessageRow).ch);
-  }
-  return row == kLoading;
-}
 
 std::string YearText(int year) {
   char text[16];
@@ -43,14 +32,8 @@ std::string YearText(int year) {
 }  // namespace
 
 void RunCalendar(const std::vector<std::string>& args) {
-  common::InstallFatalExitHandler();
-  common::ProgramName = "Calendar";
-  bool colour = false;
-  common::DetectVideo(colour);
+  const bool colour = common::StartSmallProgram("Calendar", args);
   common::SetHelpProvider(GetCalendarHelpText);
-
-  if (MenuLeftLoading()) common::ShowMessage("", false);
-  if (!args.empty() && common::UpperStr(args.front()) == "/M") colour = false;
   FillCalendarColours(colour);
 
   common::SaveScreen();

@@ -1,7 +1,7 @@
 #include "common/date_picker.h"
 
-#include <cmath>
 
+#include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/dates.h"
 #include "common/key_reader.h"
@@ -110,7 +110,7 @@ class Picker {
     GotoXY(x_ + 1, y_ + 1);
     WriteText(std::string(kHeadingBlanks, ' '));
     const std::string heading = LongDate(d.year, d.month, d.day);
-    GotoXY(x_ + 18 - static_cast<int>(std::lround(heading.size() / 2.0)), y_ + 1);
+    GotoXY(x_ + 18 - HalfUp(heading.size() / 2.0), y_ + 1);
     WriteText(heading);
     DrawCursorCell(d, ColourTable[12], ColourTable[13]);
   }

@@ -1,8 +1,8 @@
 #include "common/help_box.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/screen.h"
 #include "platform/keyboard.h"
@@ -76,7 +76,7 @@ void ShowHelpBox(const HelpText& help) {
     GotoXY(x1 + 1, y1 + i);
     WriteText(help.Lines[i - 1].view());
   }
-  GotoXY(x1 + static_cast<int>(std::lround((x2 - x1 - 4) / 2.0)) - 1, y1);
+  GotoXY(x1 + HalfUp((x2 - x1 - 4) / 2.0) - 1, y1);
   WriteText(kHelpCaption);
   // A narrow box in a left corner would put the caption left of column 1.
   GotoXY(std::max(1, x2 - 16), y2);

@@ -1,10 +1,10 @@
 #include "common/screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "common/centring.h"
 #include "common/colour_scheme.h"
 
 namespace common {
@@ -73,11 +73,6 @@ void ScrollWindowUp() {
   for (int column = window.x1; column <= window.x2; ++column) {
     PutCell(column, window.y2, ' ', CurrentAttr);
   }
-}
-
-// Half-way values go away from zero.
-int RoundHalf(double v) {
-  return static_cast<int>(std::lround(v));
 }
 
 // Retrace timing of CGA-type adapters: this display shows no snow, so there
@@ -289,7 +284,7 @@ void DrawFrame(int x1, int y1, int x2, int y2, std::string_view title, int title
   std::string shown(title.substr(0, std::min<std::size_t>(title.size(), w - 1)));
   if (!shown.empty() && static_cast<int>(shown.size()) < w - 2) shown = " " + shown + " ";
   const int len = static_cast<int>(shown.size());
-  const int m = RoundHalf(w / 2.0 - len / 2.0);
+  const int m = CentredColumn(w / 2.0, static_cast<std::size_t>(len));
 
   PutCell(x1, y1, kTopLeft, CurrentAttr);
   PutRun(x1 + 1, y1, kHorizontal, m - 1);
@@ -354,7 +349,7 @@ void OpenTitledWindow(bool divider, int x1, int y1, int x2, int y2, std::string_
     PutCell(x1, y1 + 2, kLeftTee, CurrentAttr);
     PutRun(x1 + 1, y1 + 2, kHorizontal, x2 - x1 - 1);
     PutCell(x2, y1 + 2, kRightTee, CurrentAttr);
-    PutText(x1 + RoundHalf((x2 - x1) / 2.0 - title.size() / 2.0), y1 + 1, title, CurrentAttr);
+    PutText(x1 + CentredColumn((x2 - x1) / 2.0, title.size()), y1 + 1, title, CurrentAttr);
   }
   if (divider) {
     PutCell(x2 - 2, y1 + 2, kTopTee, CurrentAttr);
@@ -368,7 +363,7 @@ void WriteCentred(int textFg, int fg, int bg, int x1, int row, int x2, std::stri
   SetColours(fg, bg);
   GotoXY(x1 + 1, row + 1);
   WriteText(std::string(std::max(0, x2 - x1 - 1), ' '));
-  GotoXY(x1 + RoundHalf((x2 - x1) / 2.0 - text.size() / 2.0), row + 1);
+  GotoXY(x1 + CentredColumn((x2 - x1) / 2.0, text.size()), row + 1);
   SetForeground(textFg);
   WriteText(text);
 }

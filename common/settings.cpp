@@ -1,8 +1,8 @@
 #include "common/settings.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "common/centring.h"
 #include "common/checked_file.h"
 #include "common/key_reader.h"
 #include "common/message_line.h"
@@ -22,11 +22,6 @@ bool UserCheck = false;
 namespace {
 
 std::string settingsDirectory;
-
-// Rounds halves away from zero, as the screen positions are worked out.
-int Round(double v) {
-  return static_cast<int>(std::lround(v));
-}
 
 }  // namespace
 
@@ -85,13 +80,13 @@ void ShowStartupError(int code, std::string_view message) {
   SetForeground(14);
   SetWindow(kWholeScreen);
 
-  GotoXY(Round(40 - message.size() / 2.0), 12);
+  GotoXY(CentredColumn(40, message.size()), 12);
   WriteText(message);
 
   // A directory too long for the row starts at column 1 and is cut at the
   // screen edge rather than running on into the rows below.
   const std::string fileName = settingsDirectory + std::string(kSettingsFileName);
-  const int column = std::max(1, Round(39 - fileName.size() / 2.0));
+  const int column = std::max(1, CentredColumn(39, fileName.size()));
   const std::string line = std::to_string(code) + ": " + fileName;
   GotoXY(column, 10);
   WriteText(std::string_view(line).substr(0, static_cast<std::size_t>(81 - column)));

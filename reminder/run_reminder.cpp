@@ -1,7 +1,7 @@
 #include "reminder/run_reminder.h"
 
-#include <cmath>
 
+#include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/date_picker.h"
 #include "common/dates.h"
@@ -38,10 +38,6 @@ constexpr common::KeySet kMenuExitKeys{common::kKeyEnter, common::kKeyEsc,  comm
                                        common::kKeyEnd,   common::kKeyDown, common::kKeyPgDn,
                                        common::kKeyIns,   common::kKeyDel};
 
-int Centred(std::string_view text) {
-  return static_cast<int>(std::lround(40 - text.size() / 2.0));
-}
-
 common::MenuBarTable<3> MakeMenu() {
   common::MenuBarTable<3> menu{};
   menu[0].Text = "Add";
@@ -54,7 +50,7 @@ common::MenuBarTable<3> MakeMenu() {
 void DrawListHeading() {
   common::SetWindow(common::kWholeScreen);
   common::SetColours(ColourTable[3], ColourTable[0]);
-  common::GotoXY(Centred(kListTitle), 2);
+  common::GotoXY(common::CentredColumn(40, kListTitle.size()), 2);
   common::WriteText(kListTitle);
 
   common::GotoXY(1, 3);
@@ -64,7 +60,7 @@ void DrawListHeading() {
 
   const std::string today = " " + common::TodayLong() + " ";
   common::SetForeground(ColourTable[2]);
-  common::GotoXY(Centred(today), 3);
+  common::GotoXY(common::CentredColumn(40, today.size()), 3);
   common::WriteText(today);
 }
 
