@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calendar/calendar_lines.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace calendar {
@@ -23,12 +24,6 @@ class CalendarEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    std::string pattern = (std::filesystem::temp_directory_path() / "calendar-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
 
   // Starts the calendar at 10:00 on date ("2026-02-10") in the scratch
@@ -90,7 +85,8 @@ class CalendarEndToEndTest : public ::testing::Test {
     EXPECT_TRUE(s.TerminalRestored());
   }
 
-  std::filesystem::path dir_;
+  platform::testing::ScratchDirectory scratch_{"calendar-e2e"};
+  std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(CalendarEndToEndTest, OpensOnTheQuarterOfTheMonth) {

@@ -64,19 +64,9 @@ class CalendarTest : public common::testing::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "calendar-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(scratch_);
+    scratch_.Enter();
     for (CalendarLine& line : CalendarLines) line.Clear();
     TopLine = 0;
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(scratch_);
-    ScreenTest::TearDown();
   }
 
   // Installs a console whose clock starts at 10:00 on the date; the test
@@ -95,14 +85,14 @@ class CalendarTest : public common::testing::ScreenTest {
 
   // A file of the scratch directory, whole; "" when it is missing.
   std::string FileBytes(const std::string& name) const {
-    std::ifstream in(scratch_ / name, std::ios::binary);
+    std::ifstream in(scratch_.path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(scratch_ / name, std::ios::binary) << bytes;
+    std::ofstream(scratch_.path() / name, std::ios::binary) << bytes;
   }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_ / name); }
-  std::filesystem::path Scratch() const { return scratch_; }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_.path() / name); }
+  std::filesystem::path Scratch() const { return scratch_.path(); }
 
   static std::string Bytes(const CalendarLineArray& lines) {
     return std::string(reinterpret_cast<const char*>(lines.data()), sizeof lines);
@@ -157,8 +147,7 @@ class CalendarTest : public common::testing::ScreenTest {
   std::string ViewRow(int r) const { return Text(5, 3 + r, kLineWidth); }
 
  private:
-  std::filesystem::path scratch_;
-  std::filesystem::path home_;
+  platform::testing::ScratchDirectory scratch_{"calendar-test"};
   std::unique_ptr<RecordingConsole> dated_;
 };
 

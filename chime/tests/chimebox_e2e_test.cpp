@@ -22,6 +22,7 @@
 #include "chime/resident_layout.h"
 #include "chime/table_query.h"
 #include "chime/tests/resident_fixture.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace chime {
@@ -72,13 +73,9 @@ class ChimeboxE2e : public testing::ResidentFixture {
   void SetUp() override {
     ResidentFixture::SetUp();
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
-    std::string tmpl = (std::filesystem::temp_directory_path() / "chimebox-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
     ResidentFixture::TearDown();
   }
 
@@ -161,7 +158,8 @@ class ChimeboxE2e : public testing::ResidentFixture {
     EXPECT_EQ(bottom[33].bg, 7);
   }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"chimebox-e2e"};
+  std::string dir_ = scratch_.string();
   std::unique_ptr<TmuxSession> session_;
 };
 

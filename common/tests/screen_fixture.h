@@ -6,12 +6,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "common/colour_scheme.h"
@@ -21,33 +19,16 @@
 #include "common/screen.h"
 #include "platform/exit_chain.h"
 #include "platform/memory_console.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/text_screen.h"
 
 namespace common::testing {
 
 // A fresh scratch directory made current for its lifetime (the suite's
 // programs find their files in the current directory); removed afterwards.
-class ScratchDirectory {
+class ScratchDirectory : public platform::testing::ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qbxtestXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    path_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(old_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_, old_;
+  ScratchDirectory() : platform::testing::ScratchDirectory("qbxtest") { Enter(); }
 };
 
 class ScreenTest : public ::testing::Test {

@@ -22,24 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory made the current one for the test's lifetime.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : before_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "qbx-settings-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(before_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path before_;
-  fs::path path_;
-};
+using testing::ScratchDirectory;
 
 // A GEN30.DAT image laid out byte by byte, independent of SettingsRecord.
 std::vector<std::uint8_t> SettingsBytes(const std::string& data, const std::string& program,

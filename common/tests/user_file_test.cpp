@@ -1,7 +1,6 @@
 #include "common/user_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "common/scramble.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace common {
 namespace {
@@ -51,8 +51,8 @@ TEST(UserFileTest, AnEmptyKeyTextMeansTheDefaultKeyWord) {
 }
 
 TEST(UserFileTest, AppendsRecordsAndReadsThemBack) {
-  std::string pattern = (fs::temp_directory_path() / "qbx-users-XXXXXX").string();
-  const fs::path dir = mkdtemp(pattern.data());
+  const platform::testing::ScratchDirectory scratch("qbx-users");
+  const fs::path& dir = scratch.path();
   const std::string name = platform::DosNameOf((dir / "USER31.DAT").string());
 
   std::vector<UserRecord> users;
@@ -65,7 +65,6 @@ TEST(UserFileTest, AppendsRecordsAndReadsThemBack) {
   EXPECT_EQ(DecodedUserName(users[0]), "Anna");
   EXPECT_EQ(DecodedUserName(users[1]), "Bob");
   EXPECT_EQ(users[1].UserNumber, 2);
-  fs::remove_all(dir);
 }
 
 }  // namespace

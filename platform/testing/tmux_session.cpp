@@ -174,10 +174,6 @@ bool TmuxSession::Available() {
 TmuxSession::TmuxSession(TmuxOptions options)
     : socket_(UniqueName()), columns_(options.columns), rows_(options.rows) {
   if (options.command.empty()) throw std::invalid_argument("TmuxSession: no command");
-  std::string tmpl = (fs::temp_directory_path() / "qbx-tmux-XXXXXX").string();
-  if (!mkdtemp(tmpl.data()))
-    throw std::runtime_error("TmuxSession: cannot make a scratch directory");
-  scratch_ = tmpl;
   std::ofstream(scratch_ + "/tmux.conf") << kConfig;
 
   // sh -c wrapper, then env to shape the environment, then the command.
@@ -212,15 +208,13 @@ TmuxSession::TmuxSession(TmuxOptions options)
   args.insert(args.end(), options.command.begin(), options.command.end());
   if (!Tmux(args)) {
     Tmux({"kill-server"});
-    fs::remove_all(scratch_);
     throw std::runtime_error("TmuxSession: tmux cannot start the session");
   }
 }
 
 TmuxSession::~TmuxSession() {
+  // The scratch directory goes after the server, which writes into it.
   RunTmux({"-L", socket_, "kill-server"});
-  std::error_code ec;
-  fs::remove_all(scratch_, ec);
 }
 
 std::optional<std::string> TmuxSession::Tmux(const std::vector<std::string>& args) {

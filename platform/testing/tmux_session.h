@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform::testing {
 
 using std::chrono::milliseconds;
@@ -144,7 +146,8 @@ class TmuxSession {
   std::string ReadScratch(const char* name);
 
   std::string socket_;
-  std::string scratch_;
+  ScratchDirectory scratchDirectory_{"qbx-tmux"};
+  std::string scratch_ = scratchDirectory_.string();
   int columns_;
   int rows_;
 };

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
@@ -30,9 +32,6 @@ void Touch(const fs::path& p, const std::string& content = "") {
 class DosFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qbx-dos-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
     char buf[PATH_MAX];
     ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
     oldCwd_ = buf;
@@ -44,11 +43,11 @@ class DosFileTest : public ::testing::Test {
     ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
     unsetenv("QBX_DRIVE_Q");
     unsetenv("QBX_DRIVE_C");
-    fs::remove_all(root_);
   }
   std::string Host(const std::string& rel) const { return (root_ / rel).string(); }
 
-  fs::path root_;
+  testing::ScratchDirectory scratch_{"qbx-dos"};
+  fs::path root_ = scratch_.path();
   std::string oldCwd_;
 };
 

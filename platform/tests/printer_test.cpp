@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
@@ -16,15 +18,9 @@ namespace fs = std::filesystem;
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qbx-lpt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
   void TearDown() override {
     PrinterEndJob();
     unsetenv("QBX_LPT1");
-    fs::remove_all(dir_);
   }
   std::string Read(const std::string& name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -32,7 +28,8 @@ class PrinterTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir_;
+  testing::ScratchDirectory scratch_{"qbx-lpt"};
+  std::string dir_ = scratch_.string();
 };
 
 TEST_F(PrinterTest, FileIsAppendedToInUtf8WithLineFeeds) {

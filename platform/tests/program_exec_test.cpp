@@ -10,6 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/memory_console.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace platform {
 namespace {
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 class ProgramExecTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "qbx-exec-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     dosDir_ = DosNameOf(dir_);
     // The notes editor: says what it was given, ends with code 4.
     Script("edit", "printf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/args\"; exit 4");
@@ -29,7 +27,6 @@ class ProgramExecTest : public ::testing::Test {
   }
   void TearDown() override {
     InstallConsole(nullptr);
-    fs::remove_all(dir_);
   }
   void Script(const std::string& name, const std::string& body) {
     std::ofstream(dir_ + "/" + name) << "#!/bin/sh\n" << body << "\n";
@@ -43,7 +40,8 @@ class ProgramExecTest : public ::testing::Test {
   }
 
   MemoryConsole console_;
-  std::string dir_;
+  testing::ScratchDirectory scratch_{"qbx-exec"};
+  std::string dir_ = scratch_.string();
   std::string dosDir_;
 };
 

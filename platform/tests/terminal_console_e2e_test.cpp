@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace platform::testing {
@@ -34,14 +35,10 @@ class TerminalConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string tmpl = (fs::temp_directory_path() / "qbx-term-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     record_ = dir_ + "/record";
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   void Start(std::vector<std::pair<std::string, std::string>> env = {},
@@ -61,7 +58,8 @@ class TerminalConsoleTest : public ::testing::Test {
 
   pid_t ProgramPid() { return std::atoi(session_->Row(25).substr(4).c_str()); }
 
-  std::string dir_;
+  ScratchDirectory scratch_{"qbx-term"};
+  std::string dir_ = scratch_.string();
   std::string record_;
   std::unique_ptr<TmuxSession> session_;
 };
@@ -317,14 +315,12 @@ TEST_F(TerminalConsoleTest, AnotherProgramGetsTheTerminalAndGivesItBack) {
 }
 
 TEST(TerminalSession, RefusesWithoutATerminal) {
-  std::string tmpl = (fs::temp_directory_path() / "qbx-notty-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  std::string err = tmpl + "/stderr";
+  ScratchDirectory scratch("qbx-notty");
+  std::string err = scratch.string() + "/stderr";
   int rc = std::system((std::string(KEY_ECHO_PATH) + " </dev/null >/dev/null 2>" + err).c_str());
   std::ifstream in(err);
   std::stringstream text;
   text << in.rdbuf();
-  fs::remove_all(tmpl);
   EXPECT_EQ(text.str(), "key_echo: needs a terminal (standard input and output must be a tty)\n");
   ASSERT_TRUE(WIFEXITED(rc));
   EXPECT_EQ(WEXITSTATUS(rc), 1);

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
 
+using platform::testing::ScratchDirectory;
 using platform::testing::TmuxSession;
 namespace fs = std::filesystem;
 
@@ -72,18 +74,10 @@ class ReminderE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "reminder-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     suite_ = root_ / "suite";
     ASSERT_EQ(Setup("init " + Quoted(suite_.string()) + " --sign-on"), 0);
     ASSERT_EQ(Setup("user add Anna 7 --suite " + Quoted(suite_.string())), 0);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
-
   static int Setup(const std::string& arguments) {
     return std::system((Quoted(QBX_QBXSETUP_PATH) + " " + arguments).c_str());
   }
@@ -130,7 +124,9 @@ class ReminderE2E : public ::testing::Test {
 
   fs::path ReminderFile() const { return suite_ / "DATA" / "USER007" / "REM30.DAT"; }
 
-  fs::path root_, suite_;
+  ScratchDirectory scratch_{"reminder-e2e"};
+  fs::path root_ = scratch_.path();
+  fs::path suite_;
 };
 
 // dd/03/yy of next year, so that the dates are never in the past.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -41,13 +42,8 @@ class MainScreenFromSettings : public ::testing::Test {
       unsetenv(var.c_str());
     }
     unset.push_back("NO_COLOR");
-    std::string pattern = (fs::temp_directory_path() / "qbx-main-XXXXXX").string();
-    scratch = mkdtemp(pattern.data());
   }
-  void TearDown() override {
-    session.reset();
-    if (!scratch.empty()) fs::remove_all(scratch);
-  }
+  void TearDown() override { session.reset(); }
 
   int Setup(const std::string& args) {
     const std::string cmd = "cd '" + scratch.string() + "' && '" QBXSETUP_PATH "' " + args;
@@ -60,7 +56,8 @@ class MainScreenFromSettings : public ::testing::Test {
         .command = {QBXDEMO_PATH, "--settings"}, .workingDirectory = dir.string(), .unset = unset});
   }
 
-  fs::path scratch;
+  platform::testing::ScratchDirectory scratchDirectory{"qbx-main"};
+  fs::path scratch = scratchDirectory.path();
   std::vector<std::string> unset;
   std::unique_ptr<TmuxSession> session;
 };

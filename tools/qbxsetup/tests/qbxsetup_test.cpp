@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/scramble.h"
+#include "platform/testing/scratch_directory.h"
 
 extern char** environ;
 
@@ -38,11 +39,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
 
 class QbxsetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qbxsetup-XXXXXX").string();
-    scratch = mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(scratch); }
 
   // Runs qbxsetup with args in directory cwd (the scratch directory by
   // default), without any QBX_DRIVE_ mapping, so every path is on C:.
@@ -98,7 +94,8 @@ class QbxsetupTest : public ::testing::Test {
     EXPECT_NE(r.err.find(words), std::string::npos) << r.err;
   }
 
-  fs::path scratch;
+  platform::testing::ScratchDirectory scratchDirectory{"qbxsetup"};
+  fs::path scratch = scratchDirectory.path();
 };
 
 TEST_F(QbxsetupTest, InitWritesTheSettingsRecordAndTheDataDirectory) {
