@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "chime/tests/resident_fixture.h"
+#include "chime/testing/resident_fixture.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -34,11 +34,10 @@ class AlarmE2e : public chime::testing::ResidentFixture {
   std::unique_ptr<TmuxSession> Open(const std::string& program) {
     TmuxOptions o;
     o.command = {program};
-    o.environment = {{"QBX_RESIDENT_SCOPE", scope_},
+    o.environment = {{"QBX_RESIDENT_SCOPE", Scope()},
                      {"SHELL", "/bin/sh"},
                      {"PS1", "[qbx] "},
-                     {"ENV", ""},
-                     {"ASAN_OPTIONS", chime::testing::WithoutLeakCheck()}};
+                     {"ENV", ""}};
     o.unset = {"NO_COLOR"};
     return std::make_unique<TmuxSession>(o);
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alarm/run_alarm.h"
-#include "alarm/tests/resident_chimebox.h"
+#include "chime/testing/resident_scope.h"
 #include "chime/alarm_table.h"
 #include "common/error_log.h"
 #include "common/key_codes.h"
@@ -16,8 +16,8 @@
 namespace setalarm {
 namespace {
 
-using alarm_testing::ResidentChimebox;
-using alarm_testing::ResidentScope;
+using chime::testing::ResidentChimebox;
+using chime::testing::ResidentScope;
 
 // Keeps what the message line showed at each pause and the whole screen at
 // each key read, so that passing texts can be checked afterwards.

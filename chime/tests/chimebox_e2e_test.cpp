@@ -21,7 +21,7 @@
 #include "chime/kit/resident_program.h"
 #include "chime/resident_layout.h"
 #include "chime/table_query.h"
-#include "chime/tests/resident_fixture.h"
+#include "chime/testing/resident_fixture.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
@@ -84,11 +84,10 @@ class ChimeboxE2e : public testing::ResidentFixture {
     TmuxOptions o;
     o.command = {kChimebox};
     o.workingDirectory = dir_;
-    o.environment = {{"QBX_RESIDENT_SCOPE", scope_},
+    o.environment = {{"QBX_RESIDENT_SCOPE", Scope()},
                      {"SHELL", "/bin/sh"},
                      {"PS1", "[qbx] "},
-                     {"ENV", ""},
-                     {"ASAN_OPTIONS", testing::WithoutLeakCheck()}};
+                     {"ENV", ""}};
     if (monochrome) {
       o.environment.push_back({"NO_COLOR", "1"});
     } else {

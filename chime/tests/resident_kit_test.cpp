@@ -18,7 +18,7 @@
 #include "chime/kit/timer_task.h"
 #include "chime/resident_layout.h"
 #include "chime/table_query.h"
-#include "chime/tests/resident_fixture.h"
+#include "chime/testing/resident_fixture.h"
 
 namespace chime {
 namespace {
@@ -28,18 +28,8 @@ class ResidentKit : public testing::ResidentFixture {
   // A child that installs itself as CHIMEBOX does: resident memory, the
   // table, the keyboard hook and the timer task.
   pid_t StartChimebox() {
-    return StartChild([] {
-      std::uint16_t segment = 0;
-      std::uint8_t* image = nullptr;
-      if (kit::MakeResidentMemory(kChimeboxSignature, segment, image) !=
-          kit::ResidentMemory::kMade) {
-        return false;
-      }
-      InitialiseTable(*reinterpret_cast<AlarmTable*>(image + TableOffset));
-      DefineKeyboardHook();
-      return kit::SetVector(kit::kKeyboardVector, kKeyboardHookOffset) &&
-             kit::InstallTimerTask([] {}, 300, 1);
-    });
+    return StartChild(
+        [] { return testing::InstallChimeboxResident() && kit::InstallTimerTask([] {}, 300, 1); });
   }
   // Another resident program that hooks a vector later.
   pid_t StartOtherResident(std::uint8_t vector) {
