@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "calendar/calendar_lines.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
+#include "common/tests/error_log_line.h"
 
 namespace calendar {
 namespace {
@@ -207,7 +207,7 @@ TEST_F(CalendarEndToEndTest, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_TRUE(s->TerminalRestored());
   const std::string log = FileBytes("QBXERROR.ERR");
   EXPECT_TRUE(
-      std::regex_match(log, std::regex("QBX Error 100 in Calendar at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(log, 100, "Calendar"))
       << log;
   EXPECT_EQ(s->Stderr(), "") << "the fatal handler ends with a plain halt";
 }
@@ -222,7 +222,7 @@ TEST_F(CalendarEndToEndTest, AnErrorLogThatCannotBeWrittenEndsWithItsRunTimeRepo
   EXPECT_EQ(s->ExitCode(), 5);
   EXPECT_TRUE(s->TerminalRestored());
   EXPECT_TRUE(
-      std::regex_match(s->Stderr(), std::regex("Runtime error 5 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      common::testing::IsRuntimeErrorReport(s->Stderr(), 5))
       << s->Stderr();
 }
 

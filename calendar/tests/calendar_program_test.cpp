@@ -1,6 +1,5 @@
 // The calendar program run in-process on the memory console: start-up, the
 // window and its colours, the key loop, help and the end.
-#include <regex>
 
 #include "calendar/calendar_file.h"
 #include "calendar/calendar_view.h"
@@ -8,6 +7,7 @@
 #include "calendar/tests/calendar_fixture.h"
 #include "common/key_codes.h"
 #include "common/text_utils.h"
+#include "common/tests/error_log_line.h"
 
 namespace calendar {
 namespace {
@@ -260,7 +260,7 @@ TEST_F(CalendarProgramTest, AShortCalendarFileIsAFatalError) {
   EXPECT_EQ(Run(), 1);
   const std::string log = FileBytes("QBXERROR.ERR");
   EXPECT_TRUE(
-      std::regex_match(log, std::regex("QBX Error 100 in Calendar at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(log, 100, "Calendar"))
       << log;
   EXPECT_EQ(FileBytes("2026.CAL").size(), 5000u) << "the file is left as it was";
 }

@@ -2,10 +2,10 @@
 #include "calendar/print_period.h"
 
 #include <cstdlib>
-#include <regex>
 
 #include "calendar/tests/calendar_fixture.h"
 #include "common/key_codes.h"
+#include "common/tests/error_log_line.h"
 
 namespace calendar {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(PrintPeriodTest, APrinterFailingWhilePrintingIsAFatalError) {
   EXPECT_EQ(Run(), 1);
   const std::string log = FileBytes("QBXERROR.ERR");
   EXPECT_TRUE(
-      std::regex_match(log, std::regex("QBX Error 160 in Calendar at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(log, 160, "Calendar"))
       << log;
 }
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "platform/exit_chain.h"
+#include "common/tests/error_log_line.h"
 
 namespace common {
 namespace {
@@ -86,7 +86,7 @@ TEST_F(ErrorLog, ReadPastTheEndIsLoggedShownAndEndsWith1) {
   EXPECT_EQ(RunProgram(ReadPastTheEnd), 1);
   const std::string log = Log();
   EXPECT_TRUE(
-      std::regex_match(log, std::regex("QBX Error 100 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(log, 100, "Reminder"))
       << log;
   EXPECT_NE(log, "QBX Error 100 in Reminder at 0000:0000\r\n") << "the failure location is given";
   ASSERT_EQ(pauses.pauses.size(), 1u);

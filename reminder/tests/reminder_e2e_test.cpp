@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
+#include "common/tests/error_log_line.h"
 
 namespace {
 
@@ -199,8 +199,7 @@ TEST_F(ReminderE2E, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_TRUE(s.TerminalRestored());
   EXPECT_EQ(FileBytes(ReminderFile()), shortFile) << "the file is not overwritten";
   EXPECT_TRUE(
-      std::regex_match(FileBytes(suite_ / "QBXERROR.ERR"),
-                       std::regex("QBX Error 100 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")));
+      common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 100, "Reminder"));
 }
 
 // Keys typed while the terminal is too small answer nothing: the delete
@@ -253,8 +252,7 @@ TEST_F(ReminderE2E, AFullDiskKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(std::distance(fs::directory_iterator(ReminderFile().parent_path()), {}), 1)
       << "no temporary file is left";
   EXPECT_TRUE(
-      std::regex_match(FileBytes(suite_ / "QBXERROR.ERR"),
-                       std::regex("QBX Error 101 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")));
+      common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 101, "Reminder"));
 }
 
 TEST_F(ReminderE2E, ANameThatDoesNotVerifyIsTurnedAway) {

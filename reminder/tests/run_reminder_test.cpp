@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "reminder/reminder_commands.h"
 #include "reminder/reminder_entry.h"
 #include "reminder/tests/reminder_fixture.h"
+#include "common/tests/error_log_line.h"
 
 namespace reminder::testing {
 namespace {
@@ -372,7 +372,7 @@ TEST_F(ReminderTest, AShortFileIsAFatalReadErrorAndIsLeftAsItWas) {
   EXPECT_EQ(FileBytes(ReminderFile()), shortFile);
   const std::string log = FileBytes(scratch.path() / "QBXERROR.ERR");
   EXPECT_TRUE(
-      std::regex_match(log, std::regex("QBX Error 100 in Reminder at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(log, 100, "Reminder"))
       << log;
   EXPECT_EQ(keys.messages, std::vector<std::string>{" 100: Fatal QBX Error"});
 }

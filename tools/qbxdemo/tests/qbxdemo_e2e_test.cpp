@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,6 +14,15 @@ namespace {
 
 using platform::testing::TmuxSession;
 using std::chrono::milliseconds;
+
+// "hh:mm:ss" as a clock of the day shows it.
+bool IsClockText(const std::string& t) {
+  auto digits = [&t](std::size_t at, char highest) {
+    return t[at] >= '0' && t[at] <= highest && t[at + 1] >= '0' && t[at + 1] <= '9';
+  };
+  return t.size() == 8 && t[2] == ':' && t[5] == ':' && digits(0, '2') && digits(3, '5') &&
+         digits(6, '5');
+}
 
 constexpr char kTitle[] = "The Quillbox - V3.1";
 constexpr int kClockColumn = 67;
@@ -67,7 +75,7 @@ TEST_F(QbxDemo, FrameShadowAndRunningClock) {
   EXPECT_EQ(cells[4][58].bg, mainBg) << "the right shadow starts one row down";
 
   const std::string first = Clock();
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"))) << first;
+  EXPECT_TRUE(IsClockText(first)) << first;
   bool ticked = false;
   for (int i = 0; i < 30 && !ticked; ++i) {
     std::this_thread::sleep_for(milliseconds(100));
