@@ -1,6 +1,5 @@
 #include "common/help_box.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,14 @@ TEST_F(HelpBox, PlacementInTheCorners) {
     const char* name;
     HelpText help;
     int x1, y1, x2, y2;
+    int helpAt;  // the top caption: half the inside less its four letters
   } cases[] = {
-      {"75 characters, top right", MakeHelp(1, {std::string(75, 'r')}), 1, 2, 77, 4},
-      {"75 characters, top left", MakeHelp(2, {std::string(75, 'l')}), 3, 2, 79, 4},
-      {"20 lines, bottom right", MakeHelp(3, twenty), 66, 1, 77, 22},
-      {"empty box", MakeHelp(3, {}), 74, 21, 77, 22},
-      {"11th line empty, bottom left", MakeHelp(4, gap), 3, 11, 20, 22},
-      {"unknown style as bottom right", MakeHelp(9, {"x"}), 74, 20, 77, 22},
+      {"75 characters, top right", MakeHelp(1, {std::string(75, 'r')}), 1, 2, 77, 4, 36},
+      {"75 characters, top left", MakeHelp(2, {std::string(75, 'l')}), 3, 2, 79, 4, 38},
+      {"20 lines, bottom right", MakeHelp(3, twenty), 66, 1, 77, 22, 69},
+      {"empty box", MakeHelp(3, {}), 74, 21, 77, 22, 72},
+      {"11th line empty, bottom left", MakeHelp(4, gap), 3, 11, 20, 22, 9},
+      {"unknown style as bottom right", MakeHelp(9, {"x"}), 74, 20, 77, 22, 72},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,8 +66,7 @@ TEST_F(HelpBox, PlacementInTheCorners) {
       EXPECT_EQ(TrimRight(Text(c.x1 + 1, c.y1 + i, c.x2 - c.x1 - 1)), c.help.Lines[i - 1].str());
       EXPECT_EQ(Attr(c.x1 + 1, c.y1 + i), 0x31);
     }
-    const int helpAt = c.x1 + static_cast<int>(std::lround((c.x2 - c.x1 - 4) / 2.0)) - 1;
-    EXPECT_EQ(Text(helpAt, c.y1, 6), " Help ");
+    EXPECT_EQ(Text(c.helpAt, c.y1, 6), " Help ");
     EXPECT_EQ(Text(c.x2 - 16, c.y2, 15), " Press any key ");
     EXPECT_EQ(CurrentWindow().x2, 80);
   }

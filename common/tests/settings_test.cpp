@@ -127,16 +127,20 @@ TEST_F(SettingsTest, TheAdapterAndTheColourFlagChooseTheColours) {
 }
 
 TEST_F(SettingsTest, AMissingFileShowsTheStartUpBoxAndEndsWithZeroAfterOneKey) {
+  // The program runs in C:\QUILLBOX, so that the file's name has a known
+  // length.
   ScratchDirectory dir;
+  fs::create_directory(dir.path() / "QUILLBOX");
+  fs::current_path(dir.path() / "QUILLBOX");
+  setenv("QBX_DRIVE_C", fs::canonical(dir.path()).c_str(), 1);
   console.Press(kKeyF2);
   EXPECT_EQ(RunProgram(LoadSettings), 0);
+  unsetenv("QBX_DRIVE_C");
   EXPECT_TRUE(console.ScriptEmpty());  // the key, both of its bytes, was read
 
   const std::string message = "Missing or Bad Definition file - Press any key";
   EXPECT_EQ(Text(17, 12, 46), message);  // round(40 - 46 / 2)
-  const std::string name = platform::DosCurrentDirectory() + "\\GEN30.DAT";
-  const int column = static_cast<int>(std::lround(39 - name.size() / 2.0));
-  EXPECT_EQ(Text(column, 10, 3 + static_cast<int>(name.size())), "2: " + name);
+  EXPECT_EQ(Text(29, 10, 24), "2: C:\\QUILLBOX\\GEN30.DAT");  // round(39 - 21 / 2)
   EXPECT_EQ(Attr(17, 12), 0x2E);  // yellow on the green box
   EXPECT_EQ(Char(1, 1), 176);     // the backdrop
   EXPECT_EQ(Attr(1, 1), 0x7F);

@@ -56,15 +56,26 @@ TEST(Scrambler, OneLetterKeyAddsLetterPlusOneModulo256) {
   EXPECT_EQ(static_cast<unsigned char>(coded[1]), (0xF0 + 'B' + 1) % 256);
 }
 
+// Worked out by hand: each byte plus its key letter plus the letter's place
+// in the key, the key repeated, modulo 256.
+TEST(Scrambler, KnownAnswersOfKeyWords) {
+  const struct {
+    std::string_view text, key, coded;
+  } cases[] = {
+      {"AAAAA", "QBOX", "\x93\x85\x93\x9D\x93"},  // the fifth repeats Q with 1
+      {"Jane", "QBOX", "\x9C\xA5\xC0\xC1"},
+      {"Smith", "KEY", "\x9F\xB4\xC5\xC0\xAF"},
+      {"\xFF\xF0", "QB", "\x51\x34"},  // past 255 it wraps
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScrambleText(c.text, c.key, true), c.coded) << c.text << " " << c.key;
+    EXPECT_EQ(ScrambleText(c.coded, c.key, false), c.text) << c.text << " " << c.key;
+  }
+}
+
 TEST(Scrambler, EmptyKeyUsesTheDefaultWord) {
   EXPECT_EQ(DefaultKeyWord().size(), 4u);
   EXPECT_EQ(ScrambleText("Jones", "", true), ScrambleText("Jones", DefaultKeyWord(), true));
-  // Position 5 repeats key letter 1 with k = 1.
-  const std::string coded = ScrambleText("AAAAA", "", true);
-  EXPECT_EQ(static_cast<unsigned char>(coded[4]),
-            static_cast<unsigned char>('A' + DefaultKeyWord()[0] + 1));
-  EXPECT_EQ(static_cast<unsigned char>(coded[3]),
-            static_cast<unsigned char>('A' + DefaultKeyWord()[3] + 4));
   EXPECT_EQ(ScrambleText("", "KEY", true), "");
   EXPECT_EQ(ScrambleText("", "", false), "");
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 #include "reminder/reminder_commands.h"
 #include "reminder/reminder_entry.h"
@@ -39,10 +38,9 @@ TEST_F(ReminderTest, WithoutAFileTheListIsEmptyAndTheFileIsCreatedOnLeaving) {
   EXPECT_EQ(Text(35, 2, 11), "[Reminders]");
   EXPECT_EQ(Attr(35, 2), kFrameAttr);
   const std::string row3 = Row(3);
-  const int dateAt = static_cast<int>(std::lround(40 - kToday.size() / 2.0));
-  EXPECT_EQ(row3, "\xC3" + Line(dateAt - 2, 196) + std::string(kToday) +
-                      Line(79 - dateAt - static_cast<int>(kToday.size()) + 1, 196) + "\xB4");
-  EXPECT_EQ(Attr(dateAt + 1, 3), 0x1E) << "the date in ColourTable[2]";
+  // The date's 21 characters from column 30 (40 less 10.5, a half up).
+  EXPECT_EQ(row3, "\xC3" + Line(28, 196) + std::string(kToday) + Line(29, 196) + "\xB4");
+  EXPECT_EQ(Attr(31, 3), 0x1E) << "the date in ColourTable[2]";
 
   // An empty list shows the entry window as a backdrop, fields blank.
   EXPECT_EQ(Text(10, 9, 10), "   Entry: ");
@@ -335,12 +333,17 @@ TEST_F(ReminderTest, TheEntryWindowHasItsHeadingsAndBottomLine) {
     return keys.screensAtKeys[i][platform::CellOffset(x, y) + 1];
   };
 
-  const char* headings[] = {"Enter in your reminder message",
-                            "Date Format ===> dd/mm/yy  (F3 - to get date)",
-                            "Time Format =====> hh:mm", "Number of days warning"};
+  // Each heading centred about column 40 of the screen, a half up.
+  const struct {
+    const char* text;
+    int at;
+  } headings[] = {{"Enter in your reminder message", 25},
+                  {"Date Format ===> dd/mm/yy  (F3 - to get date)", 18},
+                  {"Time Format =====> hh:mm", 28},
+                  {"Number of days warning", 29}};
   for (int field = 0; field < 4; ++field) {
-    const std::string heading = headings[field];
-    const int at = 6 + static_cast<int>(std::lround(34 - heading.size() / 2.0));
+    const std::string heading = headings[field].text;
+    const int at = headings[field].at;
     EXPECT_EQ(row(field + 2, 7).substr(6, 67),
               common::Spaces(at - 7) + heading +
                   common::Spaces(73 - at - static_cast<int>(heading.size()) + 1))

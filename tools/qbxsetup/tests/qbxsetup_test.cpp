@@ -211,14 +211,10 @@ TEST_F(QbxsetupTest, UserAddWritesScrambledRecordsAndTheUserDirectory) {
   std::vector<std::uint8_t> b = ReadBytes(suite / "DATA" / "USER31.DAT");
   ASSERT_EQ(b.size(), 2u * 533u);
   // Anna: status 0, the name under the default key word, no key text.
-  const std::string word(common::DefaultKeyWord());
-  ASSERT_EQ(word.size(), 4u);
   EXPECT_EQ(b[0], 0);
   EXPECT_EQ(b[1], 4);
-  const std::string anna = "Anna";
-  for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(b[1 + i], static_cast<std::uint8_t>(word[i - 1] + anna[i - 1] + i)) << i;
-  }
+  EXPECT_EQ(std::string(b.begin() + 2, b.begin() + 6),
+            common::ScrambleText("Anna", common::DefaultKeyWord(), true));
   EXPECT_EQ(b[17], 0);
   EXPECT_EQ(b[33], 7);
   // Bob under the key text K: each byte plus K plus 1.
