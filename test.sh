@@ -8,6 +8,8 @@ scripts/deps.sh
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQBX_SANITIZE=ON -DQBX_BENCH=ON >/dev/null
 cmake --build "$build"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# The leak check is on for the unit tests and off for the end-to-end tests;
+# CTest sets that per test (cmake/Quillbox.cmake).
+export ASAN_OPTIONS=abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

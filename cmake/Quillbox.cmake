@@ -1,4 +1,10 @@
 # qbx_test(NAME SOURCES... LIBS lib...) adds a GoogleTest executable and registers its tests.
+#
+# Under the sanitizers, the in-process unit tests run with the leak check on
+# whatever ASAN_OPTIONS the caller gives (they are leak-clean, and a leak in
+# the code they run is a fault); the end-to-end tests (a name with "_e2e")
+# run with it off: the programs they start end by hang-ups and kills, and a
+# leak check in a process stopped with its terminal can hang for good.
 function(qbx_test name)
   if(NOT QBX_TESTS)
     return()
@@ -6,7 +12,13 @@ function(qbx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  if(name MATCHES "_e2e")
+    set(leaks 0)
+  else()
+    set(leaks 1)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
+                       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=${leaks}")
 endfunction()
 
 # qbx_link_check(NAME PROGRAM target [LOADS lib...] [NOT_LOADS lib...]) adds a
