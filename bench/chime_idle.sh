@@ -7,9 +7,8 @@
 #
 #   bench/chime_idle.sh [seconds]      (default 20)
 #
-# cron and atd are measured when installed (they are not part of the suite:
-# apt-get install cron at); they are started for the measurement when they
-# do not run already, and stopped again.
+# cron and atd are measured when they already run on the machine; the
+# benchmark never starts a system daemon itself.
 set -euo pipefail
 
 seconds=${1:-20}
@@ -21,11 +20,9 @@ cmake --build "$build" --target chimebox >/dev/null
 
 scratch=$(mktemp -d)
 socket=qbx-bench-$$
-started=()
 declare -A pids
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
   # The resident scope's vector table outlives its resident, which touches
   # it on its way out.
@@ -55,16 +52,8 @@ done
 pids[chimebox]=$(tmux -L "$socket" display-message -p -t bench '#{pane_pid}')
 
 for daemon in cron atd; do
-  path=$(command -v "$daemon" || true)
-  [ -x "${path:-/usr/sbin/$daemon}" ] || path=/usr/sbin/$daemon
-  [ -x "$path" ] || continue
   pid=$(pgrep -xo "$daemon" || true)
-  if [ -z "$pid" ]; then
-    "$path" -f >/dev/null 2>&1 &
-    pid=$!
-    started+=("$pid")
-  fi
-  pids[$daemon]=$pid
+  if [ -n "$pid" ]; then pids[$daemon]=$pid; fi
 done
 
 sleep 2  # past start-up
