@@ -6,7 +6,7 @@
 
 namespace platform {
 
-MemoryConsole::MemoryConsole(LocalTime start) : start_(start) {
+MemoryConsole::MemoryConsole(LocalTime start) {
   std::tm tm{};
   tm.tm_year = start.year - 1900;
   tm.tm_mon = start.month - 1;

@@ -86,7 +86,6 @@ class MemoryConsole : public Console {
   void Advance(std::uint64_t ms);
   bool FrontReady();
 
-  LocalTime start_;
   std::int64_t startEpochSeconds_;
   std::uint64_t nowMs_ = 0;
   std::uint64_t idleSinceMs_ = 0;

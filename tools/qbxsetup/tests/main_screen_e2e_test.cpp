@@ -45,7 +45,7 @@ class MainScreenFromSettings : public ::testing::Test {
   }
   void TearDown() override { session.reset(); }
 
-  int Setup(const std::string& args) {
+  int RunQbxsetup(const std::string& args) {
     const std::string cmd = "cd '" + scratch.string() + "' && '" QBXSETUP_PATH "' " + args;
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,7 +63,7 @@ class MainScreenFromSettings : public ::testing::Test {
 };
 
 TEST_F(MainScreenFromSettings, TheTitleIsCentredInTheTopBorderInTheFilesColours) {
-  ASSERT_EQ(Setup("init suite"), 0);
+  ASSERT_EQ(RunQbxsetup("init suite"), 0);
   StartDemo(scratch / "suite");
   ASSERT_TRUE(session->WaitForText("The Quillbox - V3.1")) << session->ScreenText();
   ASSERT_TRUE(session->WaitStable());
@@ -88,7 +88,7 @@ TEST_F(MainScreenFromSettings, TheTitleIsCentredInTheTopBorderInTheFilesColours)
 }
 
 TEST_F(MainScreenFromSettings, TheMonochromeSchemeHasNoBlue) {
-  ASSERT_EQ(Setup("init suite --mono"), 0);
+  ASSERT_EQ(RunQbxsetup("init suite --mono"), 0);
   StartDemo(scratch / "suite");
   ASSERT_TRUE(session->WaitForText("The Quillbox - V3.1")) << session->ScreenText();
   ASSERT_TRUE(session->WaitStable());

@@ -42,7 +42,7 @@ class QbxsetupTest : public ::testing::Test {
 
   // Runs qbxsetup with args in directory cwd (the scratch directory by
   // default), without any QBX_DRIVE_ mapping, so every path is on C:.
-  Outcome Setup(std::vector<std::string> args, const fs::path& cwd = {}) {
+  Outcome RunQbxsetup(std::vector<std::string> args, const fs::path& cwd = {}) {
     const fs::path out = scratch / ".out", err = scratch / ".err";
     pid_t pid = fork();
     if (pid == 0) {
@@ -99,7 +99,7 @@ class QbxsetupTest : public ::testing::Test {
 };
 
 TEST_F(QbxsetupTest, InitWritesTheSettingsRecordAndTheDataDirectory) {
-  Outcome r = Setup({"init", "suite", "--owner", "Quill & Co"});
+  Outcome r = RunQbxsetup({"init", "suite", "--owner", "Quill & Co"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const fs::path suite = scratch / "suite";
   EXPECT_TRUE(fs::is_directory(suite / "DATA"));
@@ -118,7 +118,7 @@ TEST_F(QbxsetupTest, InitWritesTheSettingsRecordAndTheDataDirectory) {
 
 TEST_F(QbxsetupTest, InitOptionsSetTheSchemeFlagsAndPaths) {
   fs::create_directory(scratch / "elsewhere");
-  Outcome r = Setup(
+  Outcome r = RunQbxsetup(
       {"init", "suite", "--mono", "--sign-on", "--data=elsewhere/D1", "--programs", "elsewhere"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::uint8_t> b = ReadBytes(scratch / "suite" / "GEN30.DAT");
@@ -130,33 +130,33 @@ TEST_F(QbxsetupTest, InitOptionsSetTheSchemeFlagsAndPaths) {
   EXPECT_EQ(Text(b, 107), Dos(scratch / "elsewhere"));
   EXPECT_TRUE(fs::is_directory(scratch / "elsewhere" / "D1"));
 
-  ASSERT_EQ(Setup({"init", "mono2", "--mono", "--colour-display"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "mono2", "--mono", "--colour-display"}).exitCode, 0);
   EXPECT_EQ(ReadBytes(scratch / "mono2" / "GEN30.DAT")[224], 1);
-  ASSERT_EQ(Setup({"init", "blue2", "--no-colour-display"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "blue2", "--no-colour-display"}).exitCode, 0);
   EXPECT_EQ(ReadBytes(scratch / "blue2" / "GEN30.DAT")[224], 0);
 }
 
 TEST_F(QbxsetupTest, InitNeverOverwritesASettingsFileWithoutForce) {
-  ASSERT_EQ(Setup({"init", "suite", "--owner", "first"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "suite", "--owner", "first"}).exitCode, 0);
   const fs::path file = scratch / "suite" / "GEN30.DAT";
-  ExpectOneLineError(Setup({"init", "suite", "--owner", "second"}), "--force");
+  ExpectOneLineError(RunQbxsetup({"init", "suite", "--owner", "second"}), "--force");
   EXPECT_EQ(Text(ReadBytes(file), 2), "first");
   // The file is found whatever the case of its name, as the programs find it.
   fs::rename(file, scratch / "suite" / "gen30.dat");
-  ExpectOneLineError(Setup({"init", "suite", "--owner", "second"}), "exists");
+  ExpectOneLineError(RunQbxsetup({"init", "suite", "--owner", "second"}), "exists");
   fs::rename(scratch / "suite" / "gen30.dat", file);
-  ASSERT_EQ(Setup({"init", "suite", "--owner", "second", "--force"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "suite", "--owner", "second", "--force"}).exitCode, 0);
   EXPECT_EQ(Text(ReadBytes(file), 2), "second");
 }
 
 TEST_F(QbxsetupTest, RefusesWhatItCannotWriteWithOneLineAndWritesNothing) {
-  ExpectOneLineError(Setup({"init", "missing/suite"}), "does not exist");
+  ExpectOneLineError(RunQbxsetup({"init", "missing/suite"}), "does not exist");
   EXPECT_FALSE(fs::exists(scratch / "missing"));
-  ExpectOneLineError(Setup({"init", "suite", "--owner", std::string(64, 'o')}), "63");
-  ExpectOneLineError(Setup({"init", "suite", "--data", std::string(40, 'd')}), "40 characters");
+  ExpectOneLineError(RunQbxsetup({"init", "suite", "--owner", std::string(64, 'o')}), "63");
+  ExpectOneLineError(RunQbxsetup({"init", "suite", "--data", std::string(40, 'd')}), "40 characters");
   EXPECT_FALSE(fs::exists(scratch / "suite"));
-  ExpectOneLineError(Setup({"user", "list"}), "settings file");
-  ExpectOneLineError(Setup({"user", "list", "--suite", "nowhere"}), "does not exist");
+  ExpectOneLineError(RunQbxsetup({"user", "list"}), "settings file");
+  ExpectOneLineError(RunQbxsetup({"user", "list", "--suite", "nowhere"}), "does not exist");
 }
 
 TEST_F(QbxsetupTest, UsageErrorsExitWithTwo) {
@@ -174,7 +174,7 @@ TEST_F(QbxsetupTest, UsageErrorsExitWithTwo) {
                                              {"user", "add", "Anna"},
                                              {"user", "list", "--key", "K"},
                                              {"env"}}) {
-    Outcome r = Setup(args);
+    Outcome r = RunQbxsetup(args);
     SCOPED_TRACE(args.empty() ? "(none)" : args.back());
     ExpectOneLineError(r, "");
     EXPECT_EQ(r.exitCode, 2);
@@ -191,7 +191,7 @@ TEST_F(QbxsetupTest, EveryCommandHasHelp) {
                                              {"user", "list", "--help"},
                                              {"env", "--help"},
                                              {"init", "x", "--bad", "--help"}}) {
-    Outcome r = Setup(args);
+    Outcome r = RunQbxsetup(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Usage: qbxsetup", 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
@@ -200,10 +200,10 @@ TEST_F(QbxsetupTest, EveryCommandHasHelp) {
 }
 
 TEST_F(QbxsetupTest, UserAddWritesScrambledRecordsAndTheUserDirectory) {
-  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "suite"}).exitCode, 0);
   const fs::path suite = scratch / "suite";
-  ASSERT_EQ(Setup({"user", "add", "Anna", "7"}, suite).exitCode, 0);
-  Outcome r = Setup({"user", "add", "Bob", "12", "--key", "K", "--suite", "suite"});
+  ASSERT_EQ(RunQbxsetup({"user", "add", "Anna", "7"}, suite).exitCode, 0);
+  Outcome r = RunQbxsetup({"user", "add", "Bob", "12", "--key", "K", "--suite", "suite"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::is_directory(suite / "DATA" / "USER007"));
   EXPECT_TRUE(fs::is_directory(suite / "DATA" / "USER012"));
@@ -226,34 +226,34 @@ TEST_F(QbxsetupTest, UserAddWritesScrambledRecordsAndTheUserDirectory) {
   EXPECT_EQ(bob[18], 'K');
   EXPECT_EQ(bob[33], 12);
 
-  Outcome list = Setup({"user", "list"}, suite);
+  Outcome list = RunQbxsetup({"user", "list"}, suite);
   EXPECT_EQ(list.exitCode, 0) << list.err;
   EXPECT_EQ(list.out, "  7  Anna\n 12  Bob\n");
 }
 
 TEST_F(QbxsetupTest, UserAddRefusesBadNamesNumbersAndDuplicates) {
-  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "suite"}).exitCode, 0);
   const fs::path suite = scratch / "suite";
-  ExpectOneLineError(Setup({"user", "add", "Sixteen-letters!", "1"}, suite), "15 characters");
+  ExpectOneLineError(RunQbxsetup({"user", "add", "Sixteen-letters!", "1"}, suite), "15 characters");
   for (const char* number : {"256", "-1", "7x", "", "1000000"}) {
-    ExpectOneLineError(Setup({"user", "add", "Anna", number}, suite), "0 to 255");
+    ExpectOneLineError(RunQbxsetup({"user", "add", "Anna", number}, suite), "0 to 255");
   }
-  ExpectOneLineError(Setup({"user", "add", "Anna", "1", "--key", std::string(16, 'k')}, suite),
+  ExpectOneLineError(RunQbxsetup({"user", "add", "Anna", "1", "--key", std::string(16, 'k')}, suite),
                      "key text");
   EXPECT_FALSE(fs::exists(suite / "DATA" / "USER31.DAT"));
 
-  ASSERT_EQ(Setup({"user", "add", "Fifteen-letters", "255"}, suite).exitCode, 0);
-  ExpectOneLineError(Setup({"user", "add", "Fifteen-letters", "3"}, suite), "exists");
-  ExpectOneLineError(Setup({"user", "add", "Other", "255"}, suite), "belongs to");
+  ASSERT_EQ(RunQbxsetup({"user", "add", "Fifteen-letters", "255"}, suite).exitCode, 0);
+  ExpectOneLineError(RunQbxsetup({"user", "add", "Fifteen-letters", "3"}, suite), "exists");
+  ExpectOneLineError(RunQbxsetup({"user", "add", "Other", "255"}, suite), "belongs to");
   EXPECT_EQ(fs::file_size(suite / "DATA" / "USER31.DAT"), 533u);
 }
 
 TEST_F(QbxsetupTest, EnvPrintsLinesAShellCanEvaluate) {
-  ASSERT_EQ(Setup({"init", "suite"}).exitCode, 0);
+  ASSERT_EQ(RunQbxsetup({"init", "suite"}).exitCode, 0);
   const fs::path suite = scratch / "suite";
   const std::string name = "O'Neil $H `x`";
-  ASSERT_EQ(Setup({"user", "add", name, "44"}, suite).exitCode, 0);
-  Outcome env = Setup({"env", name}, suite);
+  ASSERT_EQ(RunQbxsetup({"user", "add", name, "44"}, suite).exitCode, 0);
+  Outcome env = RunQbxsetup({"env", name}, suite);
   ASSERT_EQ(env.exitCode, 0) << env.err;
   std::ofstream(scratch / "env.sh") << env.out;
   const std::string cmd = "sh -c '. \"" + (scratch / "env.sh").string() +
@@ -262,7 +262,7 @@ TEST_F(QbxsetupTest, EnvPrintsLinesAShellCanEvaluate) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(ReadText(scratch / "env.out"), name + "|44");
 
-  ExpectOneLineError(Setup({"env", "o'neil $H `x`"}, suite), "no user");
+  ExpectOneLineError(RunQbxsetup({"env", "o'neil $H `x`"}, suite), "no user");
 }
 
 }  // namespace
