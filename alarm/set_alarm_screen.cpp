@@ -108,8 +108,11 @@ bool SetAlarmScreen(const AlarmColours& colours, bool colour, AlarmInput& input)
     common::SetColours(colours.fieldText, colours.fieldBackground);
     common::KeyCode key = 0;
     common::EditField(*texts[field], f.capacity, kFieldColumn, f.row,
-                      field == kTime ? kTimeKeys : kTextKeys, kExitKeys, false, false, kClockRow,
-                      kAlarmHelpTopic, false, key);
+                      {.allowed = field == kTime ? kTimeKeys : kTextKeys,
+                       .exitKeys = kExitKeys,
+                       .clockRow = kClockRow,
+                       .helpTopic = kAlarmHelpTopic},
+                      key);
     bool validate = key == common::kKeyF2 || (key == common::kKeyEnter && field == kMessage);
     if (key == common::kKeyEsc) return false;
     if (key == common::kKeyUp || key == kCtrlE) {

@@ -62,10 +62,25 @@ void WriteOnMessageLine(std::string_view text) {
 void EditField(std::string& s, int maxLen, int x, int y, const KeySet& allowed,
                const KeySet& exitKeys, bool upperCase, bool cursorAtEnd, int clockRow,
                int helpTopic, bool hidden, KeyCode& exitKey) {
+  EditField(s, maxLen, x, y,
+            {.allowed = allowed,
+             .exitKeys = exitKeys,
+             .upperCase = upperCase,
+             .cursorAtEnd = cursorAtEnd,
+             .clockRow = clockRow,
+             .helpTopic = helpTopic,
+             .hidden = hidden},
+            exitKey);
+}
+
+void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& options,
+               KeyCode& exitKey) {
   maxLen = std::clamp(maxLen, 0, 255);
   if (s.size() > static_cast<std::size_t>(maxLen)) s.resize(static_cast<std::size_t>(maxLen));
-  const KeySet accepted = allowed;
-  const KeySet exits = exitKeys;
+  const KeySet accepted = options.allowed;
+  const KeySet exits = options.exitKeys;
+  const bool hidden = options.hidden;
+  const bool upperCase = options.upperCase;
   Field field{s, maxLen, x, y, hidden};
   bool insert = false;
   SetCursor(true);
@@ -73,11 +88,11 @@ void EditField(std::string& s, int maxLen, int x, int y, const KeySet& allowed,
     field.DrawFrom(0, maxLen - static_cast<int>(s.size()));
   }
 
-  std::size_t pos = cursorAtEnd ? s.size() : 0;
+  std::size_t pos = options.cursorAtEnd ? s.size() : 0;
   KeyCode key = 0;
   for (;;) {
     GotoXY(x + static_cast<int>(pos), y);
-    key = GetKey(upperCase, clockRow, helpTopic);
+    key = GetKey(upperCase, options.clockRow, options.helpTopic);
     bool isExit = exits.Contains(Upper(key));
     if (isExit && key != kKeyLeft) break;
 

@@ -13,6 +13,19 @@ namespace common {
 // Hidden fields show "#" for each character and hold at most this many.
 constexpr int kHiddenFieldWidth = 16;
 
+// How a field is edited, beyond where it is and what it holds; written with
+// the names at the call (EditField(s, 8, x, y, {.allowed = kDigits,
+// .exitKeys = {kKeyEnter, kKeyEsc}, .clockRow = 1}, key)).
+struct FieldOptions {
+  KeySet allowed;            // the characters that may be typed
+  KeySet exitKeys;           // the keys that end the edit
+  bool upperCase = false;    // typed a-z become A-Z
+  bool cursorAtEnd = false;  // the cursor starts after the text, not on its first character
+  int clockRow = 0;          // as GetKey's: 0 no clock, 1 row 2, otherwise row 4
+  int helpTopic = 0;         // what F1 shows
+  bool hidden = false;       // a password field
+};
+
 // Edits s in a field of maxLen (at most 255) columns at (x, y) of the current
 // window, in CurrentAttr, until a key of exitKeys (compared with a-z
 // upper-cased) is pressed; that key, upper-cased, comes back in exitKey.
@@ -36,6 +49,10 @@ constexpr int kHiddenFieldWidth = 16;
 // On return s is without trailing blanks, the field shows s and blanks up to
 // its width, and the cursor is hidden. A starting s longer than maxLen is
 // cut to maxLen.
+void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& options,
+               KeyCode& exitKey);
+// The same with every option in its place, for the callers not yet written
+// with FieldOptions.
 void EditField(std::string& s, int maxLen, int x, int y, const KeySet& allowed,
                const KeySet& exitKeys, bool upperCase, bool cursorAtEnd, int clockRow,
                int helpTopic, bool hidden, KeyCode& exitKey);

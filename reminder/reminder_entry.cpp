@@ -182,8 +182,13 @@ bool EnterReminder(ReminderEntry& entry) {
     SetEditColours();
     KeyCode key = 0;
     std::string& text = FieldText(entry, field);
-    common::EditField(text, f.width, kFieldColumn, f.row, f.allowed, kFieldExitKeys, f.upperCase,
-                      false, kClockRow, f.helpTopic, false, key);
+    common::EditField(text, f.width, kFieldColumn, f.row,
+                      {.allowed = f.allowed,
+                       .exitKeys = kFieldExitKeys,
+                       .upperCase = f.upperCase,
+                       .clockRow = kClockRow,
+                       .helpTopic = f.helpTopic},
+                      key);
 
     if (key == common::kKeyF3) {
       const std::string picked = common::DatePicker(kPickerX, kPickerY, kClockRow);

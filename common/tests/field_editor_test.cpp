@@ -43,13 +43,11 @@ class FieldEditorTest : public testing::ScreenTest {
 
   // Edits s in a field at (kX, kY), with a marker just right of it that
   // nothing may touch.
-  KeyCode Edit(std::string& s, int maxLen, const KeySet& allowed = kPrintable,
-               const KeySet& exits = KeySet{kKeyEnter}, bool upperCase = false,
-               bool cursorAtEnd = false, bool hidden = false, int clockRow = 0, int helpTopic = 0) {
+  KeyCode Edit(std::string& s, int maxLen,
+               const FieldOptions& options = {.allowed = kPrintable, .exitKeys = {kKeyEnter}}) {
     platform::TextMemory()[platform::CellOffset(kX + maxLen, kY)] = kMarker;
     KeyCode exit = 0;
-    EditField(s, maxLen, kX, kY, allowed, exits, upperCase, cursorAtEnd, clockRow, helpTopic,
-              hidden, exit);
+    EditField(s, maxLen, kX, kY, options, exit);
     EXPECT_EQ(keys.CharAt(kX + maxLen, kY), kMarker) << "the field spilled over its end";
     EXPECT_EQ(GetCursorShape(), platform::kCursorHidden);
     return exit;
@@ -145,7 +143,7 @@ TEST_F(FieldEditorTest, EditingKeysChangeTheTextAsTheirTableSays) {
     KeySet allowed = std::string_view(c.name).starts_with("a character not")
                          ? KeySet::Range('0', '9')
                          : kPrintable | KeySet{212};
-    EXPECT_EQ(Edit(s, c.maxLen, allowed), kKeyEnter);
+    EXPECT_EQ(Edit(s, c.maxLen, {.allowed = allowed, .exitKeys = {kKeyEnter}}), kKeyEnter);
     EXPECT_EQ(s, c.result);
     EXPECT_EQ(Beeps() - beepsBefore, c.beeps);
     std::string shown = c.result;
@@ -167,13 +165,13 @@ TEST_F(FieldEditorTest, UpperCaseTurnsLettersBeforeTheyAreCheckedAndStored) {
   std::string s;
   keys.Type("ab");
   keys.Press(kKeyEnter);
-  Edit(s, 4, KeySet::Range('A', 'Z'), KeySet{kKeyEnter}, true);
+  Edit(s, 4, {.allowed = KeySet::Range('A', 'Z'), .exitKeys = {kKeyEnter}, .upperCase = true});
   EXPECT_EQ(s, "AB");
 
   s.clear();
   keys.Type("a");
   keys.Press(kKeyEnter);
-  Edit(s, 4, KeySet::Range('a', 'z'), KeySet{kKeyEnter}, true);
+  Edit(s, 4, {.allowed = KeySet::Range('a', 'z'), .exitKeys = {kKeyEnter}, .upperCase = true});
   EXPECT_EQ(s, "");
   EXPECT_EQ(Beeps(), 1u);
 }
@@ -181,7 +179,7 @@ TEST_F(FieldEditorTest, UpperCaseTurnsLettersBeforeTheyAreCheckedAndStored) {
 TEST_F(FieldEditorTest, LeftInExitKeysEndsTheEditOnlyAtTheFirstColumn) {
   std::string s = "ab";
   Press({kKeyLeft, kKeyLeft, kKeyLeft});
-  EXPECT_EQ(Edit(s, 6, kPrintable, KeySet{kKeyEnter, kKeyLeft}, false, true), kKeyLeft);
+  EXPECT_EQ(Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter, kKeyLeft}, .cursorAtEnd = true}), kKeyLeft);
   EXPECT_TRUE(keys.ScriptEmpty());  // it took all three
   EXPECT_EQ(s, "ab");
 }
@@ -189,7 +187,7 @@ TEST_F(FieldEditorTest, LeftInExitKeysEndsTheEditOnlyAtTheFirstColumn) {
 TEST_F(FieldEditorTest, RightInExitKeysEndsTheEditFromAnyColumn) {
   std::string s = "abc";
   Press({kKeyRight, kKeyRight});
-  EXPECT_EQ(Edit(s, 6, kPrintable, KeySet{kKeyEnter, kKeyRight}), kKeyRight);
+  EXPECT_EQ(Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter, kKeyRight}}), kKeyRight);
   EXPECT_FALSE(keys.ScriptEmpty());  // the second Right is still waiting
 }
 
@@ -197,7 +195,7 @@ TEST_F(FieldEditorTest, APrintableExitKeyEndsTheEditInsteadOfBeingTyped) {
   for (KeyCode typed : {'Y', 'y'}) {
     std::string s;
     Press({'a', typed});
-    EXPECT_EQ(Edit(s, 6, kPrintable, KeySet{kKeyEnter, 'Y'}), 'Y');
+    EXPECT_EQ(Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter, 'Y'}}), 'Y');
     EXPECT_EQ(s, "a");
   }
 }
@@ -205,13 +203,13 @@ TEST_F(FieldEditorTest, APrintableExitKeyEndsTheEditInsteadOfBeingTyped) {
 TEST_F(FieldEditorTest, ExitKeyComesBackUpperCased) {
   std::string s;
   Press({'q'});
-  EXPECT_EQ(Edit(s, 6, KeySet::Range('0', '9'), KeySet{'Q'}), 'Q');
+  EXPECT_EQ(Edit(s, 6, {.allowed = KeySet::Range('0', '9'), .exitKeys = {'Q'}}), 'Q');
 }
 
 TEST_F(FieldEditorTest, ACursorAtEndStartsAfterTheText) {
   std::string s = "ab";
   Press({'c', kKeyEnter});
-  Edit(s, 6, kPrintable, KeySet{kKeyEnter}, false, true);
+  Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .cursorAtEnd = true});
   EXPECT_EQ(s, "abc");
 }
 
@@ -227,7 +225,7 @@ TEST_F(FieldEditorTest, HiddenFieldsShowHashesAndReturnTheRealText) {
   const std::string before = keys.RowText(kY);
   std::string s = "secret";
   Press({kKeyEnter});
-  Edit(s, kHiddenFieldWidth, kPrintable, KeySet{kKeyEnter}, false, false, true);
+  Edit(s, kHiddenFieldWidth, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .hidden = true});
   EXPECT_EQ(s, "secret");
   // Neither shown nor cleared at the start; only the part after it is blanked.
   EXPECT_EQ(keys.RowText(kY).substr(kX - 1, 6), before.substr(kX - 1, 6));
@@ -235,7 +233,7 @@ TEST_F(FieldEditorTest, HiddenFieldsShowHashesAndReturnTheRealText) {
   s = "";
   keys.Type("pa");
   Press({kKeyIns, kKeyHome, 'x', kKeyEnd, 's', kKeyEnter});
-  Edit(s, kHiddenFieldWidth, kPrintable, KeySet{kKeyEnter}, false, false, true);
+  Edit(s, kHiddenFieldWidth, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .hidden = true});
   EXPECT_EQ(s, "xpas");
   EXPECT_EQ(Field(kHiddenFieldWidth), "####            ");
 }
@@ -244,7 +242,7 @@ TEST_F(FieldEditorTest, AFullHiddenFieldKeepsItsBlankInsideTheField) {
   std::string s;
   keys.Type("abcd");
   Press({kKeyEnter});
-  Edit(s, 4, kPrintable, KeySet{kKeyEnter}, false, false, true);
+  Edit(s, 4, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .hidden = true});
   EXPECT_EQ(s, "abcd");
   EXPECT_EQ(Field(4), "####");
 }
@@ -271,7 +269,7 @@ TEST_F(FieldEditorTest, F1ShowsTheTopicsHelpAndNeverReachesTheField) {
   Press({kKeyF1, ' '});  // the blank closes the help box
   keys.Idle(100);
   Press({'x', kKeyEnter});
-  Edit(s, 6, kPrintable, KeySet{kKeyEnter}, false, false, false, 0, 7);
+  Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .helpTopic = 7});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(s, "xb");
 }
@@ -280,7 +278,7 @@ TEST_F(FieldEditorTest, TheClockRunsWhileTheFieldWaits) {
   std::string s;
   keys.Idle(2500);
   Press({kKeyEnter});
-  Edit(s, 6, kPrintable, KeySet{kKeyEnter}, false, false, false, 1);
+  Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter}, .clockRow = 1});
   EXPECT_EQ(Text(67, 2, 8), "10:00:02");
 }
 

@@ -92,7 +92,12 @@ common::KeyCode EditOne(std::string& s, int maxLen, int x, int y, const common::
                         const common::KeySet& exits) {
   common::SetColours(ColourTable[30], ColourTable[31]);
   common::KeyCode key = 0;
-  common::EditField(s, maxLen, x, y, allowed, exits, false, true, kClockRow, kTopicMain, false,
+  common::EditField(s, maxLen, x, y,
+                    {.allowed = allowed,
+                     .exitKeys = exits,
+                     .cursorAtEnd = true,
+                     .clockRow = kClockRow,
+                     .helpTopic = kTopicMain},
                     key);
   common::SetColours(ColourTable[25], ColourTable[24]);
   common::GotoXY(x, y);
