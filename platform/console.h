@@ -36,9 +36,11 @@ class Console {
   // Shows the screen, then pauses ms milliseconds; a key typed meanwhile
   // stays waiting.
   virtual void Delay(unsigned ms) = 0;
-  // Starts a tone of hz hertz that lasts until NoSound; a second Sound
-  // changes the tone. Returns at once.
+  // Starts a tone of hz hertz that lasts until NoSound; a Sound while one
+  // lasts changes it. Returns at once. A terminal has no tones: it rings its
+  // bell once per tone.
   virtual void Sound(unsigned hz) = 0;
+  // Ends the tone; nothing when none sounds.
   virtual void NoSound() = 0;
   // The BIOS video mode: 3 colour, 7 monochrome.
   virtual std::uint8_t VideoMode() = 0;
