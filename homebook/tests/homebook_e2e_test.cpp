@@ -164,8 +164,5 @@ TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
 }
 
-// Both books in one data directory, each with its own link slots, write
-// into the one phone book of the suite's data path; key 3 tells their
-// entries apart by C and P, and each book changes only its own.
 }  // namespace
 }  // namespace homebook

@@ -157,15 +157,19 @@ class HomebookE2E : public ::testing::Test {
     ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
   }
 
-  // Update on the record shown: its home number cleared and typed anew.
-  static void UpdateHomeNo(TmuxSession& s, const std::string& number) {
+  // Update on the record shown: field n cleared and typed anew (either
+  // book's field numbers).
+  static void UpdateField(TmuxSession& s, int n, const std::string& text) {
     s.SendText("u");
     ASSERT_TRUE(s.WaitForText("F2-Accept")) << s.ScreenText();
-    for (int i = 1; i < kHomeNo; ++i) s.SendKeys({"Tab"});
+    for (int i = 1; i < n; ++i) s.SendKeys({"Tab"});
     s.SendKeys({"C-y"});
-    s.SendText(number);
+    s.SendText(text);
     s.SendKeys({"F2"});
     AtMenu(s);
+  }
+  static void UpdateHomeNo(TmuxSession& s, const std::string& number) {
+    UpdateField(s, kHomeNo, number);
   }
 
   // Delete on the record shown, answered Y; then waits for after, which
