@@ -25,6 +25,7 @@
 
 namespace homebook::testing {
 
+using platform::testing::TmuxOptions;
 using platform::testing::TmuxSession;
 
 // The part of the menu bar both books have.
@@ -82,16 +83,23 @@ class HomebookE2E : public ::testing::Test {
   }
 
   // A program of the suite started in the suite directory, drive C: being
-  // the scratch directory, user number 7.
-  TmuxSession Start(const char* program, std::vector<std::string> args) {
+  // the scratch directory, user number 7, in the default network kind
+  // unless netKind names one.
+  TmuxSession Start(const char* program, std::vector<std::string> args,
+                    const std::string& netKind = "") {
     args.insert(args.begin(), program);
-    return TmuxSession({.command = args,
+    TmuxOptions options{.command = args,
                         .workingDirectory = (root_ / "suite").string(),
                         .environment = {{"QBX_DRIVE_C", root_.string()}, {"QBXUSERNO", "7"}},
-                        .unset = {"QBXUSER", "NO_COLOR", "QBX_NETKIND"}});
+                        .unset = {"QBXUSER", "NO_COLOR", "QBX_NETKIND"}};
+    if (!netKind.empty()) {
+      options.environment.push_back({"QBX_NETKIND", netKind});
+      options.unset.pop_back();
+    }
+    return TmuxSession(std::move(options));
   }
-  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"}) {
-    return Start(QBX_HOMEBOOK_PATH, std::move(args));
+  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"}, const std::string& netKind = "") {
+    return Start(QBX_HOMEBOOK_PATH, std::move(args), netKind);
   }
 
   // Waits until the menu bar is back and the program sits in its key wait.
