@@ -166,6 +166,25 @@ TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
 }
 
+TEST_F(HomebookE2E, AnEmptyPhonePathKeepsTheBookAndWritesNoPhoneEntries) {
+  fs::create_directories(root_ / "HOME");
+  std::ofstream(root_ / "HOME" / "PACFG30.DAT", std::ios::binary)
+      << Text("Private Address Book", 50) + Text("", 50);
+  {
+    TmuxSession s = Home();
+    AtMenu(s);
+    Add(s, {{"Anna", "Smith", "", "", "", "", "", "", "0123 456"}});
+    Command(s, "n");
+    UpdateHomeNo(s, "0777");
+    Leave(s);
+  }
+  const auto stored = ReadInKeyOrder(DosName(root_ / "HOME" / "PNAMES30"), 409, 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(AsHomeRecord(stored[0].bytes).HomeNo.str(), "0777");
+  EXPECT_FALSE(fs::exists(root_ / "suite" / "DATA" / "PHONE30.DAT"));
+  EXPECT_FALSE(fs::exists(root_ / "HOME" / "PHONE30.DAT"));
+}
+
 TEST_F(HomebookE2E, PrevShowsTheErrorOfARecordThatCannotBeReadAndNextDoesNot) {
   fs::create_directories(root_ / "HOME");
   {

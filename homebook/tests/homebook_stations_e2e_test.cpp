@@ -218,6 +218,12 @@ TEST_F(HomebookStationsE2E, TwoStationsOfKind2MeetEachOthersChangesAndLocks) {
   Leave(a);
   Leave(b);
 
+  // The link slots: Anna's freed by the delete, Bert's claimed, and the
+  // one claimed for Carl given back when nothing was stored.
+  const std::string erased = std::string("\x08\x91") + " Erased";
+  const std::string unused = std::string("\x08\x91") + " UnUsed";
+  EXPECT_EQ(FileBytes(Book() / "PLINKREC.DAT"), erased + unused + erased);
+
   // The phone book holds Bert's entry alone.
   const auto entries = ReadInKeyOrder(DosName(root_ / "suite" / "DATA" / "PHONE30"), 202, 3);
   ASSERT_EQ(entries.size(), 1u);
