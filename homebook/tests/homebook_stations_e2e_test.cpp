@@ -44,6 +44,13 @@ class HomebookStationsE2E : public HomebookE2E {
     children >> pid;
     return pid;
   }
+  static bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');  // the state follows the name
+    return end == std::string::npos || line.compare(end + 2, 1, "T") == 0;
+  }
   static char ByteAt(int fd, off_t at) {
     char c = 0;
     return pread(fd, &c, 1, at) == 1 ? c : 0;
@@ -82,6 +89,9 @@ TEST_F(HomebookStationsE2E, KilledInsideAStoreIsRefusedUntilRestoredWithBX) {
         continue;
       }
       kill(program, SIGSTOP);
+      // The signal takes a moment to land; only a stopped program cannot
+      // clear the byte after it is read.
+      while (!Stopped(program)) usleep(100);
       if (ByteAt(data, kDirtyByte) != 0) {
         kill(program, SIGKILL);
         killed = true;
