@@ -1,6 +1,8 @@
-// The real HOMEBOOK as several stations under tmux: a station killed inside
-// a store and the book restored with "/BX", two stations of kind 2 meeting
-// each other's changes and locks, a second station of kind 0 refused.
+// The real HOMEBOOK as several stations under tmux: a station stopped
+// while it writes a phone entry (the book's change already finished) and
+// killed inside a store, the book restored with "/BX"; two stations of
+// kind 2 meeting each other's changes and locks; a second station of kind
+// 0 refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -55,6 +57,26 @@ class HomebookStationsE2E : public HomebookE2E {
     char c = 0;
     return pread(fd, &c, 1, at) == 1 ? c : 0;
   }
+  // Stops program at a moment when the set whose data file is open as
+  // marked is marked changed, once the book (open as book) holds a few
+  // records to restore; false when no such moment came within a minute.
+  static bool StopWhileMarked(pid_t program, int marked, int book) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      struct stat st {};
+      if (ByteAt(marked, kDirtyByte) == 0 || fstat(book, &st) != 0 || st.st_size < 20 * 409) {
+        usleep(100);
+        continue;
+      }
+      kill(program, SIGSTOP);
+      // The signal takes a moment to land; only a stopped program cannot
+      // clear the byte after it is read.
+      while (!Stopped(program)) usleep(100);
+      if (ByteAt(marked, kDirtyByte) != 0) return true;
+      kill(program, SIGCONT);
+    }
+    return false;
+  }
   static std::string Phone(TmuxSession& s) { return HomeNoOnScreen(s); }
 };
 
@@ -74,41 +96,23 @@ TEST_F(HomebookStationsE2E, KilledInsideAStoreIsRefusedUntilRestoredWithBX) {
     s.SendText("C:\\HOME\\MANY.CSV");
     s.SendKeys({"Enter"});
 
-    // Stopped while its store has the book marked changed, then killed.
     const pid_t program = ProgramPid(s);
     ASSERT_GT(program, 0);
-    const int data = open((Book() / "PNAMES30.DAT").c_str(), O_RDONLY);
-    ASSERT_GE(data, 0);
-    bool killed = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!killed && std::chrono::steady_clock::now() < until) {
-      // Past the first few records, so that some are there to restore.
-      struct stat st {};
-      if (ByteAt(data, kDirtyByte) == 0 || fstat(data, &st) != 0 || st.st_size < 20 * 409) {
-        usleep(100);
-        continue;
-      }
-      kill(program, SIGSTOP);
-      // The signal takes a moment to land; only a stopped program cannot
-      // clear the byte after it is read.
-      while (!Stopped(program)) usleep(100);
-      if (ByteAt(data, kDirtyByte) != 0) {
-        kill(program, SIGKILL);
-        killed = true;
-      } else {
-        kill(program, SIGCONT);
-      }
-    }
-    close(data);
-    ASSERT_TRUE(killed) << s.ScreenText();
+    const int book = open((Book() / "PNAMES30.DAT").c_str(), O_RDONLY);
+    const int phone = open((root_ / "suite" / "DATA" / "PHONE30.DAT").c_str(), O_RDONLY);
+    ASSERT_GE(book, 0);
+    ASSERT_GE(phone, 0);
+    // Stopped while it writes a phone entry: the book's own change is
+    // finished by then, its lock released.
+    ASSERT_TRUE(StopWhileMarked(program, phone, book)) << s.ScreenText();
+    EXPECT_EQ(ByteAt(book, kDirtyByte), 0);
+    kill(program, SIGCONT);
+    // Stopped while its store has the book marked changed, then killed.
+    ASSERT_TRUE(StopWhileMarked(program, book, book)) << s.ScreenText();
+    kill(program, SIGKILL);
+    close(book);
+    close(phone);
     ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
-  }
-  // The phone entry of a record is written after the book's lock is
-  // released: the phone book was not being changed.
-  {
-    std::ifstream phone(root_ / "suite" / "DATA" / "PHONE30.DAT", std::ios::binary);
-    phone.seekg(kDirtyByte);
-    EXPECT_EQ(phone.get(), 0);
   }
   {
     TmuxSession s = Home();
