@@ -1,9 +1,11 @@
 // The real HOMEBOOK under tmux: Find on either key or sequentially, told
 // apart by the order of the records it offers; the Transfer menu, its
 // place and the items Right and Left lead to; label, selected label and
-// export files read back byte for byte.
+// export files read back byte for byte; an import of UTF-8 text with LF
+// line ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,33 @@ TEST_F(HomebookFindTransferE2E, TransferMenuAndTheFilesItWrites) {
   WriteFile(s, "c", "LAB", {}, "n");
   WriteFile(s, "c", "SEL", {"", "", "dr"}, "y", {"Escape", "y"});
   WriteFile(s, "e", "ALL", {}, "n");
+
+  // An import of UTF-8 text with LF line ends, in the 13 fields' order.
+  std::ofstream(root_ / "HOME" / "IN.CSV", std::ios::binary)
+      << "\"Zo\xC3\xAB\",\"M\xC3\xBCller\",\"\",\"5 Elm Row\",\"\",\"\",\"\",\"\",\"0300 1\"\n"
+         "\"Ida\",\"Quill\"\n";
+  s.SendText("t");
+  ASSERT_TRUE(s.WaitForText("Import ASCII file")) << s.ScreenText();
+  s.SendText("i");
+  ASSERT_TRUE(s.WaitForText("Import File Name:")) << s.ScreenText();
+  s.SendText("C:\\HOME\\IN.CSV");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForText("2 records imported from C:\\HOME\\IN.CSV - Press any key"))
+      << s.ScreenText();
+  EXPECT_EQ(CountOnScreen(s), "     6 records");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
+  s.SendKeys({"Escape"});
+  AtMenu(s);
   Leave(s);
+
+  const auto bySurname = ReadInKeyOrder(DosName(root_ / "HOME" / "PNAMES30"), 409, 2);
+  ASSERT_EQ(bySurname.size(), 6u);
+  EXPECT_EQ(bySurname[1].key, "M\x81LLER");  // code page 437, upper-cased as ASCII only
+  const HomeRecord zoe = AsHomeRecord(bySurname[1].bytes);
+  EXPECT_EQ(zoe.First.str(), "Zo\x89");
+  EXPECT_EQ(zoe.Address1.str(), "5 Elm Row");
+  EXPECT_EQ(zoe.HomeNo.str(), "0300 1");
 
   EXPECT_EQ(FileBytes(root_ / "HOME" / "LAB.ACD"),
             "\"Dr Bob Sands \",\"2 Mill Lane\",\"Upton\",\"\",\"Kent\",\"CT1 2AB\"\r\n"
