@@ -147,7 +147,9 @@ TEST_F(HomebookFindTransferE2E, TransferMenuAndTheFilesItWrites) {
   ASSERT_TRUE(s.WaitForText("Create label file")) << s.ScreenText();
   ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
   EXPECT_EQ(s.RowCp437(17)[36], '\xDA') << s.ScreenText();
-  EXPECT_EQ(s.RowCp437(18).substr(36, 22), "\xB3" "Create label file   \xB3");
+  EXPECT_EQ(s.RowCp437(18).substr(36, 22),
+            "\xB3"
+            "Create label file   \xB3");
   EXPECT_EQ(s.RowCp437(21).substr(37, 20), "Define Import/Export");
   s.SendKeys({"F1"});
   ExpectHelpBox(s, 2, 4, 3);
@@ -212,7 +214,8 @@ TEST_F(HomebookFindTransferE2E, TransferMenuAndTheFilesItWrites) {
             "\"Dr Bert Smythe \",\"\",\"\",\"\",\"\",\"\"\r\n"
             "\"Anna \",\"1 High Street\",\"\",\"\",\"\",\"\"\r\n"
             "\"Mr Carl Sage \",\"\",\"\",\"\",\"\",\"\"\r\n");
-  EXPECT_EQ(FileBytes(root_ / "HOME" / "SEL.ACD"), "\"Dr Bert Smythe \",\"\",\"\",\"\",\"\",\"\"\r\n");
+  EXPECT_EQ(FileBytes(root_ / "HOME" / "SEL.ACD"),
+            "\"Dr Bert Smythe \",\"\",\"\",\"\",\"\",\"\"\r\n");
   EXPECT_EQ(FileBytes(root_ / "HOME" / "ALL.ACD"),
             "\"Bob\",\"Sands\",\"Dr\",\"2 Mill Lane\",\"Upton\",\"\",\"Kent\",\"CT1 2AB\",\"0111\","
             "\"\",\"\",\"\",\"\"\r\n"

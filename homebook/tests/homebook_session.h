@@ -98,7 +98,8 @@ class HomebookE2E : public ::testing::Test {
     }
     return TmuxSession(std::move(options));
   }
-  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"}, const std::string& netKind = "") {
+  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"},
+                   const std::string& netKind = "") {
     return Start(QBX_HOMEBOOK_PATH, std::move(args), netKind);
   }
 

@@ -39,7 +39,8 @@ class HomebookStationsE2E : public HomebookE2E {
 
   // The program in the pane: the child of the pane's shell.
   static pid_t ProgramPid(TmuxSession& s) {
-    std::string shell = s.Tmux({"display-message", "-p", "-t", "qbx:0.0", "#{pane_pid}"}).value_or("");
+    std::string shell =
+        s.Tmux({"display-message", "-p", "-t", "qbx:0.0", "#{pane_pid}"}).value_or("");
     shell = shell.substr(0, shell.find_first_of("\r\n"));
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
     pid_t pid = 0;
@@ -209,8 +210,7 @@ TEST_F(HomebookStationsE2E, TwoStationsOfKind2MeetEachOthersChangesAndLocks) {
     ASSERT_TRUE(a.WaitForText("F2-Accept")) << a.ScreenText();
     a.SendText("Carl");
     a.SendKeys({"F2"});
-    ASSERT_TRUE(a.WaitForText("The file is currently in use. Try again (Y/N) ?"))
-        << a.ScreenText();
+    ASSERT_TRUE(a.WaitForText("The file is currently in use. Try again (Y/N) ?")) << a.ScreenText();
     a.SendText("n");
     ASSERT_TRUE(a.WaitForTextGone("Try again")) << a.ScreenText();
     a.SendKeys({"Escape"});
