@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite, makes a demo installation in demo/ and runs a program in
-# it: ./run.sh [reminder|alarm|calendar|chimebox|chimeset|demo] [args...]
-# Without a program it runs the screen demo; ./run.sh env prints the lines
+# it: ./run.sh [firmbook|homebook|reminder|alarm|calendar|chimebox|chimeset|demo]
+# [args...]. Without a program it runs FIRMBOOK; ./run.sh env prints the lines
 # that set a shell up to run the programs by hand; ./run.sh --help says so.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,16 +14,19 @@ Usage: ./run.sh [PROGRAM [ARGUMENTS...]]
 
 Builds the suite (release build in build/release), makes a demo suite in
 demo/ when there is none (GEN30.DAT, its data directory and the user Demo,
-number 1, who signs on), and runs PROGRAM in it with ARGUMENTS.
+number 1, who signs on; a company book of 320 addresses and a private book
+of 60), and runs PROGRAM in it with ARGUMENTS.
 
 Programs:
-  demo        the screen demo (the default)
+  firmbook    the company address book (the default; firmbook /S: its setup)
+  homebook    the private address book (homebook /S: its setup)
   reminder    the signed-on user's reminders
   calendar    the five-year calendar (calendar /M: monochrome)
   alarm       sets an alarm for CHIMEBOX (alarm /M: monochrome)
   chimebox    the resident alarm clock: hosts a shell whose screen alarms pop up on
   chimeset    an alarm from the command line: chimeset dd/mm/yy hh:mm message
-  qbxsetup    makes suites and users (qbxsetup --help)
+  qbxsetup    makes suites and users, imports address files (qbxsetup --help)
+  demo        the screen demo
 
 By hand: ./run.sh env prints export lines for the demo suite (QBX_DRIVE_C,
 the drive its paths are on; PATH with the built programs; QBXUSER and
@@ -54,7 +57,7 @@ if ! log=$(cmake --build "$build" 2>&1); then
   exit 1
 fi
 
-program=${1:-demo}
+program=${1:-firmbook}
 [ $# -gt 0 ] && shift
 [ "$program" = demo ] && program=qbxdemo
 exec 1>&3 3>&-

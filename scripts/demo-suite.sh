@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a program of the suite in the demo installation demo/, creating it
 # first when it is missing: a suite directory with GEN30.DAT, its data
-# directory and one user, Demo (number 1), who is signed on for the run.
+# directory and one user, Demo (number 1), who is signed on for the run;
+# its company and private address books are filled from the sample files
+# in tools/qbxsetup when they are missing.
 # The program "env" prints the shell lines that set all this up instead.
 set -euo pipefail
 build=$1
@@ -22,6 +24,13 @@ if [ ! -f demo/GEN30.DAT ]; then
   mkdir -p demo
   "$bin/qbxsetup" init demo --sign-on --owner "Demo installation" >/dev/null
   "$bin/qbxsetup" user add Demo 1 --suite demo >/dev/null
+fi
+samples="$top/tools/qbxsetup"
+if [ ! -f demo/DATA/CNAMES30.DAT ]; then
+  "$bin/qbxsetup" import "$samples/demo_contacts.csv" --suite demo >/dev/null
+fi
+if [ ! -f demo/DATA/PNAMES30.DAT ]; then
+  "$bin/qbxsetup" import --home "$samples/demo_private.csv" --suite demo >/dev/null
 fi
 quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 if [ "$program" = env ]; then

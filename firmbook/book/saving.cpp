@@ -86,19 +86,25 @@ bool StoreNewRecord(const Record& given) {
   const std::string key1 = RecordKey(d, r, 1);
   const std::string key2 = RecordKey(d, r, 2);
   SetLinkSlot(r, ClaimLinkSlot());
-  if (!LockForWrite()) return false;
+  // A record not stored gives its slot back, or every refused lock would
+  // leave a claimed slot that no record points at.
+  if (!LockForWrite()) {
+    FreeLinkSlot(LinkSlotOf(r));
+    return false;
+  }
 
   isam::FileSet* fs = Book.AddressSet;
   std::int32_t recNo = 0;
   Steps steps;
-  bool ok = steps.Do([&] { isam::DbAddRecord(fs, recNo, r.data()); },
-                     [&] { isam::DbDeleteRecord(fs, recNo); }) &&
-            steps.Do([&] { isam::DbAddKey(fs, 1, recNo, key1); },
-                     [&] { isam::DbDeleteKey(fs, 1, recNo, key1); }) &&
-            steps.Do([&] { isam::DbAddKey(fs, 2, recNo, key2); },
-                     [&] { isam::DbDeleteKey(fs, 2, recNo, key2); });
-  if (ok && !d.phoneAddAfterUnlock) PhoneAdd(r, true);
-  ok = Unlock() && ok;
+  const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, r.data()); },
+                               [&] { isam::DbDeleteRecord(fs, recNo); }) &&
+                      steps.Do([&] { isam::DbAddKey(fs, 1, recNo, key1); },
+                               [&] { isam::DbDeleteKey(fs, 1, recNo, key1); }) &&
+                      steps.Do([&] { isam::DbAddKey(fs, 2, recNo, key2); },
+                               [&] { isam::DbDeleteKey(fs, 2, recNo, key2); });
+  if (stored && !d.phoneAddAfterUnlock) PhoneAdd(r, true);
+  bool ok = Unlock() && stored;
+  if (!stored) FreeLinkSlot(LinkSlotOf(r));
   if (ok && d.phoneAddAfterUnlock) PhoneAdd(r, false);
   return ok;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "firmbook/tests/lock_holder.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/testing/tmux_session.h"
@@ -282,26 +283,9 @@ TEST_F(FirmbookE2E, HeldWriteLockAsksTheInUseQuestion) {
   Add(a, {{"Anna", "Smith", "Acme Ltd"}});
 
   // Another station holds the write lock on the book for a while.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    setenv("QBX_NETKIND", "2", 1);
-    isam::DbStartup();
-    isam::DbTakeStation(platform::DosNameOf(Data().string()) + "\\QBX_WS.LOG");
-    isam::DbNetStart(true);
-    isam::DbInitPagePool(0);
-    isam::FileSet* fs = nullptr;
-    isam::DbOpenFileSet(fs, platform::DosNameOf(Data().string()) + "\\CNAMES30");
-    isam::DbLockAll();
-    const char ok = isam::DbOk ? 'y' : 'n';
-    (void)!write(ready[1], &ok, 1);
-    pause();
-    _exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  book::testing::WriteLockHolder holder(platform::DosNameOf(Data().string()) + "\\QBX_WS.LOG",
+                                        platform::DosNameOf(Data().string()) + "\\CNAMES30");
+  ASSERT_TRUE(holder.Holding());
 
   Keys(a, {"IC"});
   a.SendText("Carl");
@@ -311,8 +295,6 @@ TEST_F(FirmbookE2E, HeldWriteLockAsksTheInUseQuestion) {
   Keys(a, {"Escape"});
   AtMenu(a);
   EXPECT_NE(a.Row(2).find("1 record "), std::string::npos) << a.Row(2);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
   Leave(a);
 }
 

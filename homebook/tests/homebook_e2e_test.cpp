@@ -7,9 +7,11 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "homebook/tests/homebook_session.h"
+#include "isam/database.h"
 
 namespace homebook {
 namespace {
@@ -164,8 +166,65 @@ TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
 }
 
-// Both books in one data directory, each with its own link slots, write
-// into the one phone book of the suite's data path; key 3 tells their
-// entries apart by C and P, and each book changes only its own.
+TEST_F(HomebookE2E, AnEmptyPhonePathKeepsTheBookAndWritesNoPhoneEntries) {
+  fs::create_directories(root_ / "HOME");
+  std::ofstream(root_ / "HOME" / "PACFG30.DAT", std::ios::binary)
+      << Text("Private Address Book", 50) + Text("", 50);
+  {
+    TmuxSession s = Home();
+    AtMenu(s);
+    Add(s, {{"Anna", "Smith", "", "", "", "", "", "", "0123 456"}});
+    Command(s, "n");
+    UpdateHomeNo(s, "0777");
+    Leave(s);
+  }
+  const auto stored = ReadInKeyOrder(DosName(root_ / "HOME" / "PNAMES30"), 409, 1);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(AsHomeRecord(stored[0].bytes).HomeNo.str(), "0777");
+  EXPECT_FALSE(fs::exists(root_ / "suite" / "DATA" / "PHONE30.DAT"));
+  EXPECT_FALSE(fs::exists(root_ / "HOME" / "PHONE30.DAT"));
+}
+
+TEST_F(HomebookE2E, PrevShowsTheErrorOfARecordThatCannotBeReadAndNextDoesNot) {
+  fs::create_directories(root_ / "HOME");
+  {
+    TmuxSession s = Home();
+    AtMenu(s);
+    Add(s, {{"Anna", "Smith"}});
+    Leave(s);
+  }
+  // A key 1 entry last in first-name order whose record lies past the end
+  // of the data file.
+  isam::DbStartup();
+  isam::DbInitPagePool(0);
+  isam::DbNetStart(false);
+  isam::FileSet* set = nullptr;
+  isam::DbOpenFileSet(set, DosName(root_ / "HOME" / "PNAMES30"));
+  ASSERT_TRUE(isam::DbOk) << isam::DbError;
+  isam::DbLockAll();
+  isam::DbAddKey(set, 1, 99, "ZOE");
+  ASSERT_TRUE(isam::DbOk) << isam::DbError;
+  isam::DbUnlockAll();
+  isam::DbCloseFileSet(set);
+  isam::DbDonePagePool();
+  isam::DbNetStop();
+
+  TmuxSession s = Home();
+  AtMenu(s);
+  Command(s, "n");
+  ASSERT_EQ(FirstOnScreen(s), "Anna");
+  s.SendText("n");  // onto the entry: Next shows no error
+  ASSERT_TRUE(s.WaitStable(std::chrono::milliseconds(500))) << s.ScreenText();
+  EXPECT_EQ(s.Row(25).find("Error"), std::string::npos) << s.ScreenText();
+  Command(s, "n");
+  ASSERT_EQ(FirstOnScreen(s), "Anna");
+  s.SendText("p");  // back round onto it: Prev shows the read's error
+  ASSERT_TRUE(s.WaitForText(" Error  : 10070")) << s.ScreenText();
+  // The message stays its 3 seconds; the menu drops a key typed meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  AtMenu(s);
+  Leave(s);
+}
+
 }  // namespace
 }  // namespace homebook

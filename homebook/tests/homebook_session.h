@@ -25,6 +25,7 @@
 
 namespace homebook::testing {
 
+using platform::testing::TmuxOptions;
 using platform::testing::TmuxSession;
 
 // The part of the menu bar both books have.
@@ -82,16 +83,24 @@ class HomebookE2E : public ::testing::Test {
   }
 
   // A program of the suite started in the suite directory, drive C: being
-  // the scratch directory, user number 7.
-  TmuxSession Start(const char* program, std::vector<std::string> args) {
+  // the scratch directory, user number 7, in the default network kind
+  // unless netKind names one.
+  TmuxSession Start(const char* program, std::vector<std::string> args,
+                    const std::string& netKind = "") {
     args.insert(args.begin(), program);
-    return TmuxSession({.command = args,
+    TmuxOptions options{.command = args,
                         .workingDirectory = (root_ / "suite").string(),
                         .environment = {{"QBX_DRIVE_C", root_.string()}, {"QBXUSERNO", "7"}},
-                        .unset = {"QBXUSER", "NO_COLOR", "QBX_NETKIND"}});
+                        .unset = {"QBXUSER", "NO_COLOR", "QBX_NETKIND"}};
+    if (!netKind.empty()) {
+      options.environment.push_back({"QBX_NETKIND", netKind});
+      options.unset.pop_back();
+    }
+    return TmuxSession(std::move(options));
   }
-  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"}) {
-    return Start(QBX_HOMEBOOK_PATH, std::move(args));
+  TmuxSession Home(std::vector<std::string> args = {"/DC:\\HOME"},
+                   const std::string& netKind = "") {
+    return Start(QBX_HOMEBOOK_PATH, std::move(args), netKind);
   }
 
   // Waits until the menu bar is back and the program sits in its key wait.
@@ -157,15 +166,19 @@ class HomebookE2E : public ::testing::Test {
     ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
   }
 
-  // Update on the record shown: its home number cleared and typed anew.
-  static void UpdateHomeNo(TmuxSession& s, const std::string& number) {
+  // Update on the record shown: field n cleared and typed anew (either
+  // book's field numbers).
+  static void UpdateField(TmuxSession& s, int n, const std::string& text) {
     s.SendText("u");
     ASSERT_TRUE(s.WaitForText("F2-Accept")) << s.ScreenText();
-    for (int i = 1; i < kHomeNo; ++i) s.SendKeys({"Tab"});
+    for (int i = 1; i < n; ++i) s.SendKeys({"Tab"});
     s.SendKeys({"C-y"});
-    s.SendText(number);
+    s.SendText(text);
     s.SendKeys({"F2"});
     AtMenu(s);
+  }
+  static void UpdateHomeNo(TmuxSession& s, const std::string& number) {
+    UpdateField(s, kHomeNo, number);
   }
 
   // Delete on the record shown, answered Y; then waits for after, which

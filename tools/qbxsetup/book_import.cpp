@@ -60,6 +60,15 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
     return 1;
   }
   const std::string bookDos = o.book ? DosOf(bookHost) : common::DataPath;
+  // Nobody is there to answer the book's own "create it?" question.
+  std::uint8_t attribute = 0;
+  std::string dirName = bookDos;
+  while (dirName.size() > 3 && dirName.back() == '\\') dirName.pop_back();
+  if (platform::DosGetAttributes(dirName, attribute) != 0 ||
+      (attribute & platform::kDosAttrDirectory) == 0) {
+    err << "qbxsetup: the book's data directory " << bookDos << " does not exist\n";
+    return 1;
+  }
   // Without a suite, the book's own directory holds the station file.
   if (!suiteRead) common::DataPath = bookDos;
   const std::string fileDos = DosOf(o.file);

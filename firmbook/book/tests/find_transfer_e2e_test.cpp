@@ -179,6 +179,13 @@ TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
   isam::DbDonePagePool();
 }
 
+// Nobody sits at an import to answer the book's "create it?" question.
+TEST_F(FindTransferE2E, AnImportIntoAMissingDataDirectoryEndsWithOneAndCreatesNothing) {
+  fs::remove_all(DataDir());
+  EXPECT_EQ(Setup("import demo.csv"), 1);
+  EXPECT_FALSE(fs::exists(DataDir()));
+}
+
 TEST_F(FindTransferE2E, TheTransferMenuImportsAFewHundredLines) {
   TmuxSession s = Start();
   AtMenu(s);
