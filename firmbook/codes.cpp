@@ -187,14 +187,23 @@ void EditCode(std::array<PickEntry, 9>& list, int k, int i) {
   common::WriteAt(57, 18, description);
 
   KeyCode key = 0;
-  common::EditField(code, kCodeLength, 48, 18, kAllowed, kEditExits, true, false, kClockRow,
-                    kEditCodeTopic, false, key);
+  common::EditField(code, kCodeLength, 48, 18,
+                    {.allowed = kAllowed,
+                     .exitKeys = kEditExits,
+                     .upperCase = true,
+                     .clockRow = kClockRow,
+                     .helpTopic = kEditCodeTopic},
+                    key);
   if (key == common::kKeyEsc) {
     common::RestoreScreen();
     return;
   }
-  common::EditField(description, kDescriptionLength, 57, 18, kAllowed, kEditExits, false, false,
-                    kClockRow, kEditCodeTopic, false, key);
+  common::EditField(description, kDescriptionLength, 57, 18,
+                    {.allowed = kAllowed,
+                     .exitKeys = kEditExits,
+                     .clockRow = kClockRow,
+                     .helpTopic = kEditCodeTopic},
+                    key);
   if (key != common::kKeyEsc) SetPickList(list, i, CodeLine(i, code, description));
   common::RestoreScreen();
   // Every code of the field comes back from its list line, so from now on
@@ -234,8 +243,12 @@ void NameField(std::array<PickEntry, 9>& names, int k) {
   common::WriteText(common::Spaces(kNameLength + 2));
   std::string name = Part(names[k - 1].view(), 4);
   KeyCode key = 0;
-  common::EditField(name, kNameLength, 56, 16, kAllowed, kEditExits, false, false, kClockRow,
-                    kNamingTopic, false, key);
+  common::EditField(name, kNameLength, 56, 16,
+                    {.allowed = kAllowed,
+                     .exitKeys = kEditExits,
+                     .clockRow = kClockRow,
+                     .helpTopic = kNamingTopic},
+                    key);
   if (key != common::kKeyEsc) SetPickList(names, k, std::string(1, Letter(k)) + ": " + name);
   for (int j = 1; j <= 9; ++j) SetText(CodeFieldNames[j - 1], Part(names[j - 1].view(), 4));
   if (key == common::kKeyEsc) {

@@ -1,8 +1,8 @@
 #include "firmbook/book/config.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "common/centring.h"
 #include "common/checked_file.h"
 #include "common/colour_scheme.h"
 #include "common/field_editor.h"
@@ -31,10 +31,6 @@ static_assert(sizeof(ConfigText) == 51);
 
 constexpr int kDosFileNotFound = 2;
 constexpr int kSaveFailedExit = 3;
-
-int HalfUpCentre(int centre, std::string_view text) {
-  return static_cast<int>(std::lround(centre - text.size() / 2.0));
-}
 
 bool HasEditor() {
   for (const ConfigField& f : Desc().configFields)
@@ -105,16 +101,20 @@ bool AskCreateDataDir(const std::string& dir) {
   common::OpenTitledWindow(false, 4, 9, 77, 15, "", false, common::ColourMode, ColourTable[26],
                            ColourTable[27], ColourTable[24]);
   common::SetColours(ColourTable[25], ColourTable[24]);
-  common::WriteAt(HalfUpCentre(40, dir), 11, dir);
+  common::WriteAt(common::CentredColumn(40, dir.size()), 11, dir);
   common::WriteAt(6, 13, kCreateDataDir);
   const int x = common::WhereX() + 1;
   std::string answer;
   KeyCode key = 0;
   do {
     common::SetColours(ColourTable[26], ColourTable[24]);
-    common::EditField(answer, 1, x, 13, common::KeySet::Of("YN"),
-                      common::KeySet{common::kKeyEnter, common::kKeyEsc}, true, false, 1,
-                      Desc().help.dataDirQuestion, false, key);
+    common::EditField(answer, 1, x, 13,
+                      {.allowed = common::KeySet::Of("YN"),
+                       .exitKeys = {common::kKeyEnter, common::kKeyEsc},
+                       .upperCase = true,
+                       .clockRow = 1,
+                       .helpTopic = Desc().help.dataDirQuestion},
+                      key);
   } while (answer != "Y" && answer != "N");
   if (answer != "Y") return false;
   int code = 0;
@@ -240,8 +240,13 @@ void ConfigureScreen() {
     common::WriteCentred(ColourTable[26], ColourTable[25], ColourTable[24], w.x1, d.configHintRow - 1,
                          w.x2, f.hint);
     common::SetColours(ColourTable[30], ColourTable[31]);
-    common::EditField(value(f.which), f.length, 22, f.row, allowed, exits, f.upperCase, false, 1,
-                      f.helpTopic, false, key);
+    common::EditField(value(f.which), f.length, 22, f.row,
+                      {.allowed = allowed,
+                       .exitKeys = exits,
+                       .upperCase = f.upperCase,
+                       .clockRow = 1,
+                       .helpTopic = f.helpTopic},
+                      key);
     bool wrapped = false;
     if (key == common::kKeyUp || key == kCtrlE) {
       current = current == 0 ? count - 1 : current - 1;

@@ -186,8 +186,13 @@ KeyCode EditRecord(Record& r, EntryMode mode) {
     std::string text = FieldText(d, r, field);
     UseEntryWindow();
     FieldColours();
-    common::EditField(text, f.length, f.column, f.row, kAllowed, kExitKeys, f.upperCase, false, 1,
-                      ModeHelpTopic(mode), false, key);
+    common::EditField(text, f.length, f.column, f.row,
+                      {.allowed = kAllowed,
+                       .exitKeys = kExitKeys,
+                       .upperCase = f.upperCase,
+                       .clockRow = 1,
+                       .helpTopic = ModeHelpTopic(mode)},
+                      key);
     SetFieldText(d, r, field, text);
 
     const bool bookChecks = mode != EntryMode::kFieldUse;

@@ -1,9 +1,9 @@
 #include "firmbook/book/run_book.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 
+#include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/error_log.h"
 #include "common/help_box.h"
@@ -106,7 +106,7 @@ void DrawBookName() {
   const std::string text = "[" + Book.BookName + "]";
   common::SetWindow(common::kWholeScreen);
   common::SetForeground(ColourTable[3]);
-  const int x = static_cast<int>(std::lround(Desc().bookNameCentre - Book.BookName.size() / 2.0));
+  const int x = common::CentredColumn(Desc().bookNameCentre, Book.BookName.size());
   common::WriteAt(x, 2, text);
 }
 

@@ -115,8 +115,12 @@ std::string AskTransferName(bool label) {
     common::SetWindow(common::kWholeScreen);
     common::ShowPrompt(label ? kLabelFilePrompt : kExportFilePrompt);
     KeyCode key = 0;
-    common::EditField(name, kNameLength, label ? 19 : 20, common::kMessageRow, kNameKeys,
-                      kNameExits, true, false, kClockRow, Desc().help.transferFileName, false,
+    common::EditField(name, kNameLength, label ? 19 : 20, common::kMessageRow,
+                      {.allowed = kNameKeys,
+                       .exitKeys = kNameExits,
+                       .upperCase = true,
+                       .clockRow = kClockRow,
+                       .helpTopic = Desc().help.transferFileName},
                       key);
     if (key == common::kKeyEsc) return "";
     if (name.empty()) continue;
@@ -239,8 +243,12 @@ void ImportAddresses() {
     common::ShowPrompt(kImportFilePrompt);
     KeyCode key = 0;
     common::EditField(typed, kImportNameLength, kImportNameColumn, common::kMessageRow,
-                      kTypedKeys, kNameExits, true, false, kClockRow, Desc().help.importFileName,
-                      false, key);
+                      {.allowed = kTypedKeys,
+                       .exitKeys = kNameExits,
+                       .upperCase = true,
+                       .clockRow = kClockRow,
+                       .helpTopic = Desc().help.importFileName},
+                      key);
     if (key == common::kKeyEsc) {
       ClearMessageLine();
       return;

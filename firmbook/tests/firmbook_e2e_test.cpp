@@ -16,6 +16,7 @@
 #include "firmbook/tests/lock_holder.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -36,9 +37,6 @@ class FirmbookE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "firmbook-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     suite_ = root_ / "suite";
     // The suite is drive C:, as run.sh makes it, so its paths stay short.
     setenv("QBX_DRIVE_C", root_.c_str(), 1);
@@ -47,8 +45,6 @@ class FirmbookE2E : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QBX_DRIVE_C");
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
   static int Setup(const std::string& arguments) {
@@ -120,7 +116,9 @@ class FirmbookE2E : public ::testing::Test {
 
   fs::path Data() const { return suite_ / "DATA"; }
 
-  fs::path root_, suite_;
+  platform::testing::ScratchDirectory scratch_{"firmbook-e2e"};
+  fs::path root_ = scratch_.path();
+  fs::path suite_;
 };
 
 TEST_F(FirmbookE2E, FirstStartAddBrowseUpdateDelete) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -25,9 +26,6 @@ class NotesE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "notes-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     suite_ = root_ / "suite";
     setenv("QBX_DRIVE_C", root_.c_str(), 1);
     ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
@@ -40,8 +38,6 @@ class NotesE2E : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QBX_DRIVE_C");
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
   static int Setup(const std::string& arguments) {
@@ -72,7 +68,9 @@ class NotesE2E : public ::testing::Test {
     return rows;
   }
 
-  fs::path root_, suite_, editor_;
+  platform::testing::ScratchDirectory scratch_{"notes-e2e"};
+  fs::path root_ = scratch_.path();
+  fs::path suite_, editor_;
 };
 
 TEST_F(NotesE2E, EditorGetsTheTerminalAndTheScreenComesBack) {

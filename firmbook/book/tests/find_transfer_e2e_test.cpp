@@ -15,6 +15,7 @@
 #include "isam/database.h"
 #include "isam/index_check.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -46,9 +47,6 @@ class FindTransferE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (fs::temp_directory_path() / "find-transfer-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     suite_ = root_ / "suite";
     setenv("QBX_DRIVE_C", root_.c_str(), 1);
     ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
@@ -56,8 +54,6 @@ class FindTransferE2E : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QBX_DRIVE_C");
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
   // qbxsetup in dir (the suite once it exists), as a station of kind 2.
@@ -110,7 +106,9 @@ class FindTransferE2E : public ::testing::Test {
 
   fs::path DataDir() const { return suite_ / "DATA"; }
 
-  fs::path root_, suite_;
+  platform::testing::ScratchDirectory scratch_{"find-transfer-e2e"};
+  fs::path root_ = scratch_.path();
+  fs::path suite_;
 };
 
 TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
