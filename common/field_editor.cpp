@@ -59,20 +59,6 @@ void WriteOnMessageLine(std::string_view text) {
 
 }  // namespace
 
-void EditField(std::string& s, int maxLen, int x, int y, const KeySet& allowed,
-               const KeySet& exitKeys, bool upperCase, bool cursorAtEnd, int clockRow,
-               int helpTopic, bool hidden, KeyCode& exitKey) {
-  EditField(s, maxLen, x, y,
-            {.allowed = allowed,
-             .exitKeys = exitKeys,
-             .upperCase = upperCase,
-             .cursorAtEnd = cursorAtEnd,
-             .clockRow = clockRow,
-             .helpTopic = helpTopic,
-             .hidden = hidden},
-            exitKey);
-}
-
 void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& options,
                KeyCode& exitKey) {
   maxLen = std::clamp(maxLen, 0, 255);

@@ -51,11 +51,6 @@ struct FieldOptions {
 // cut to maxLen.
 void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& options,
                KeyCode& exitKey);
-// The same with every option in its place, for the callers not yet written
-// with FieldOptions.
-void EditField(std::string& s, int maxLen, int x, int y, const KeySet& allowed,
-               const KeySet& exitKeys, bool upperCase, bool cursorAtEnd, int clockRow,
-               int helpTopic, bool hidden, KeyCode& exitKey);
 
 // Asks prompt (its first 77 characters) on the message line in yellow on
 // black and waits for Y, N (either case) or Esc; shows "Yes" or "No" after the
