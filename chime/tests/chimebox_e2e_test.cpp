@@ -129,8 +129,9 @@ class ChimeboxE2e : public testing::ResidentFixture {
     return TableAt(copy.CodeSegment, TableOffset);
   }
 
-  // The pop-up's rows (23-25) as the terminal shows them.
-  void ExpectPopup(const std::string& message, int fgBox, int fgPrompt) {
+  // The pop-up's rows (23-25) as the terminal shows them, the message
+  // centred from column start (counted from 0, as the BIOS counts).
+  void ExpectPopup(const std::string& message, int start, int fgBox, int fgPrompt) {
     auto cells = session_->Cells();
     const auto& top = cells[22];
     const auto& middle = cells[23];
@@ -142,7 +143,6 @@ class ChimeboxE2e : public testing::ResidentFixture {
     EXPECT_EQ(middle[79].glyph, "│");
     EXPECT_EQ(bottom[0].glyph, "└");
     EXPECT_EQ(bottom[79].glyph, "┘");
-    int start = (80 - static_cast<int>(message.size())) / 2;
     std::string shown;
     for (std::size_t i = 0; i < message.size(); ++i) shown += middle[start + i].glyph;
     EXPECT_EQ(shown, message);
@@ -193,7 +193,7 @@ TEST_F(ChimeboxE2e, AlarmPopsUpOverTheShellAndTheScreenComesBack) {
   StoreFromOutside("01/01/90 00:00", "Time for tea");
 
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
-  ExpectPopup("Time for tea", 4, 1);  // blue box and text, red prompt (ANSI numbers)
+  ExpectPopup("Time for tea", 34, 4, 1);  // blue box and text, red prompt (ANSI numbers)
   EXPECT_FALSE(session_->CursorVisible());
 
   session_->SendText("q");  // used up by the pop-up
@@ -227,7 +227,7 @@ TEST_F(ChimeboxE2e, PopupOverAFullScreenProgramRestoresItExactly) {
 
   StoreFromOutside("01/01/90 00:00", "Over less");
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
-  ExpectPopup("Over less", 4, 1);
+  ExpectPopup("Over less", 35, 4, 1);
   session_->SendKeys({"Down"});  // an escape sequence, used up whole
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
   ASSERT_TRUE(session_->WaitStable(milliseconds(300)));
@@ -250,7 +250,7 @@ TEST_F(ChimeboxE2e, TwoDueAlarmsPopUpOneAfterTheOther) {
   StoreFromOutside("01/01/90 00:00", "First alarm");
   StoreFromOutside("01/01/90 00:01", "");
   ASSERT_TRUE(session_->WaitForText("First alarm", kPopupWait)) << session_->ScreenText();
-  ExpectPopup("First alarm", 4, 1);
+  ExpectPopup("First alarm", 34, 4, 1);
   session_->SendKeys({"Enter"});
   // The second, with an empty message: an empty box line and the prompt.
   ASSERT_TRUE(session_->WaitForTextGone("First alarm", milliseconds(3000)));
@@ -268,7 +268,7 @@ TEST_F(ChimeboxE2e, AMonochromeTerminalShowsBlackOnGrey) {
   ASSERT_EQ(sixty.size(), 60u);
   Type(std::string(kChimeset) + " 01/01/90 00:00 '" + sixty + "'");  // from inside the session
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
-  ExpectPopup(sixty, 0, 0);
+  ExpectPopup(sixty, 10, 0, 0);
   EXPECT_EQ(session_->Cells()[23][10].glyph, "A");
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
@@ -295,7 +295,7 @@ TEST_F(ChimeboxE2e, ASmallTerminalBeepsAndShowsTheAlarmOnceEnlarged) {
 
   session_->Resize(80, 25);
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
-  ExpectPopup("Bigger please", 4, 1);
+  ExpectPopup("Bigger please", 33, 4, 1);
   session_->SendKeys({"Enter"});
   ASSERT_TRUE(session_->WaitForTextGone(kPrompt));
   EXPECT_EQ(LoadDueTime(table->Slots[0]), 0u);
@@ -329,7 +329,7 @@ TEST_F(ChimeboxE2e, AResizeDuringAPopupRedrawsTheScreenAndKeepsTheAlarm) {
 
   session_->Resize(80, 25);
   ASSERT_TRUE(session_->WaitForText(kPrompt, kPopupWait)) << session_->ScreenText();
-  ExpectPopup("Resize me", 4, 1);
+  ExpectPopup("Resize me", 35, 4, 1);
   auto shown = session_->Cells();
   shown.resize(22);
   auto above = before;
