@@ -76,11 +76,11 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 // Contacts built from parts, as a company book holds them: companies share
 // words, people share surnames.
 std::vector<book::Record> MakeContacts(int n) {
-  const char* first[] = {"Ansel", "Brisa",  "Corwin", "Delphine", "Emrik",  "Fenna",
+  const char* first[] = {"Ansel",  "Brisa",  "Corwin", "Delphine", "Emrik",   "Fenna",
                          "Gideon", "Hester", "Ivo",    "Juniper",  "Kestrel", "Linnea"};
-  const char* syll[] = {"ash", "bram", "cold", "dun",  "fern", "gold", "hart", "lark",
-                        "marsh", "oak", "pike", "stone", "thorn", "wick", "ford", "ley"};
-  const char* firm[] = {"Bellweather", "Copperkettle", "Driftwood", "Foxglove", "Inkwell",
+  const char* syll[] = {"ash",   "bram", "cold", "dun",   "fern",  "gold", "hart", "lark",
+                        "marsh", "oak",  "pike", "stone", "thorn", "wick", "ford", "ley"};
+  const char* firm[] = {"Bellweather", "Copperkettle", "Driftwood", "Foxglove",  "Inkwell",
                         "Kingfisher",  "Moorgate",     "Quayside",  "Saltmarsh", "Yarrow"};
   const char* trade[] = {"Joinery", "Print Works", "Bindery", "Ropeworks", "Pottery", "Foundry"};
   std::mt19937 rng(1931);
@@ -94,8 +94,9 @@ std::vector<book::Record> MakeContacts(int n) {
     surname[0] = static_cast<char>(surname[0] - 'a' + 'A');
     book::SetFieldText(d, r, kFirst, pick(first));
     book::SetFieldText(d, r, kSurname, surname);
-    book::SetFieldText(d, r, kCompany, std::string(pick(firm)) + " " + pick(trade) + " " +
-                                           std::to_string(rng() % 5000));
+    book::SetFieldText(
+        d, r, kCompany,
+        std::string(pick(firm)) + " " + pick(trade) + " " + std::to_string(rng() % 5000));
     book::SetFieldText(d, r, kAddress1, std::to_string(i % 400 + 1) + " Mill Lane");
     book::SetFieldText(d, r, kAddress3, "Ashmoor");
     book::SetFieldText(d, r, kPostCode, "AB1 2CD");
@@ -239,9 +240,9 @@ int main(int argc, char** argv) {
   const double scan = scanWith(isam::DbGetRecordRaw);
   const double lockedScan = scanWith(isam::DbGetRecord);
   const double exportTime = Timed([&] {
-    const book::WriteResult w = book::WriteMatching(
-        "BENCH.ACD", false, book::ClearedRecord(),
-        [](const book::Record&) { return common::KeyCode{'Y'}; }, {});
+    const book::WriteResult w =
+        book::WriteMatching("BENCH.ACD", false, book::ClearedRecord(),
+                            [](const book::Record&) { return common::KeyCode{'Y'}; }, {});
     if (w.count != large) Die("export");
   });
   book::Record nothing = book::ClearedRecord();
@@ -266,15 +267,17 @@ int main(int argc, char** argv) {
     if (!s.shown) Die("key find");
   }
   CloseBook();
-  std::printf("reads    %6d: scan %.1f ms, export %.1f ms; locked scan %.1f ms, sequential find "
-              "%.1f ms\n",
-              large, scan * 1e3, exportTime * 1e3, lockedScan * 1e3, findTime * 1e3);
+  std::printf(
+      "reads    %6d: scan %.1f ms, export %.1f ms; locked scan %.1f ms, sequential find "
+      "%.1f ms\n",
+      large, scan * 1e3, exportTime * 1e3, lockedScan * 1e3, findTime * 1e3);
   fs::remove_all(root);
 
-  std::printf("import per-line %d/%d=%.2f import/engine=%.2f export/scan=%.2f find/scan=%.2f "
-              "keyfind-us=%.0f\n",
-              large, small, importL / importS, importL / bareL, exportTime / scan,
-              findTime / lockedScan, Median(keyFinds) * 1e6);
+  std::printf(
+      "import per-line %d/%d=%.2f import/engine=%.2f export/scan=%.2f find/scan=%.2f "
+      "keyfind-us=%.0f\n",
+      large, small, importL / importS, importL / bareL, exportTime / scan, findTime / lockedScan,
+      Median(keyFinds) * 1e6);
   std::printf("store per-record %d/%d=%.2f book/engine=%.2f\n", large, small, bookL / bookS,
               bookL / bareL);
   return 0;

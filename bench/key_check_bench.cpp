@@ -134,14 +134,13 @@ int main(int argc, char** argv) {
   waitpid(child, nullptr, 0);
   if (std::sscanf(reports.c_str(), "checks %lf %lf", &perSecond, &microseconds) != 2 ||
       reports.find("idle ") == std::string::npos ||
-      std::sscanf(reports.c_str() + reports.rfind("idle ") , "idle %lf %lf", &wall, &cpu) != 2) {
+      std::sscanf(reports.c_str() + reports.rfind("idle "), "idle %lf %lf", &wall, &cpu) != 2) {
     std::fprintf(stderr, "the measurement did not complete:\n%s", reports.c_str());
     return 1;
   }
   std::printf("KeyWaiting between units of work: %.0f checks a second, %.3f us each\n", perSecond,
               microseconds);
-  std::printf("GetKey with the clock, idle %.1f s: %.1f ms of processor time\n", wall,
-              1000 * cpu);
+  std::printf("GetKey with the clock, idle %.1f s: %.1f ms of processor time\n", wall, 1000 * cpu);
   std::printf("key-check per-second=%.0f idle-cpu=%.3f%%\n", perSecond, 100 * cpu / wall);
   return 0;
 }

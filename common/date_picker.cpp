@@ -1,6 +1,5 @@
 #include "common/date_picker.h"
 
-
 #include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/dates.h"

@@ -38,15 +38,29 @@ static_assert(offsetof(AddressRecord, First) == 8 && offsetof(AddressRecord, Sur
               offsetof(AddressRecord, Address2) == 158 &&
               offsetof(AddressRecord, Address3) == 199 &&
               offsetof(AddressRecord, Address4) == 240 &&
-              offsetof(AddressRecord, PostCode) == 257 &&
-              offsetof(AddressRecord, PhoneNo) == 266 && offsetof(AddressRecord, FaxNo) == 302 &&
-              offsetof(AddressRecord, Notes1) == 338 && offsetof(AddressRecord, Notes2) == 379 &&
-              offsetof(AddressRecord, Notes3) == 420 && offsetof(AddressRecord, Codes) == 461);
+              offsetof(AddressRecord, PostCode) == 257 && offsetof(AddressRecord, PhoneNo) == 266 &&
+              offsetof(AddressRecord, FaxNo) == 302 && offsetof(AddressRecord, Notes1) == 338 &&
+              offsetof(AddressRecord, Notes2) == 379 && offsetof(AddressRecord, Notes3) == 420 &&
+              offsetof(AddressRecord, Codes) == 461);
 
 // Field numbers of the entry screen and the field-use definition.
 enum Field {
-  kFirst = 1, kSurname, kTitle, kPosition, kCompany, kAddress1, kAddress2, kAddress3,
-  kAddress4, kPostCode, kPhoneNo, kFaxNo, kNotes1, kNotes2, kNotes3, kCodeA,
+  kFirst = 1,
+  kSurname,
+  kTitle,
+  kPosition,
+  kCompany,
+  kAddress1,
+  kAddress2,
+  kAddress3,
+  kAddress4,
+  kPostCode,
+  kPhoneNo,
+  kFaxNo,
+  kNotes1,
+  kNotes2,
+  kNotes3,
+  kCodeA,
   kCodeI = kCodeA + 8
 };
 constexpr int kFieldCount = 24;

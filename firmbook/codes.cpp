@@ -55,8 +55,8 @@ constexpr int kListWidth = 30;
 
 constexpr KeySet kAllowed = KeySet::Range(0x20, 0xBA) | KeySet::Range(0xD4, 0xFF);
 constexpr KeySet kEditExits =
-    KeySet{0x05, common::kKeyTab, common::kKeyEnter, 0x18, common::kKeyEsc, common::kKeyUp,
-           common::kKeyDown} |
+    KeySet{0x05,           common::kKeyTab, common::kKeyEnter, 0x18, common::kKeyEsc,
+           common::kKeyUp, common::kKeyDown} |
     KeySet::Range(common::kKeyF1, common::kKeyF10);
 
 // What the files held at start-up: a table that still equals it was not
@@ -223,8 +223,8 @@ void CodeList(int k) {
   }
   const std::string name = NameOf(k);
   const int start = std::max(1, 12 - HalfRounded(name.size()));
-  std::string title = PadRight(common::Spaces(start - 1) + name + " " + std::string(kCodesHeading),
-                               kListWidth);
+  std::string title =
+      PadRight(common::Spaces(start - 1) + name + " " + std::string(kCodesHeading), kListWidth);
   common::RestoreScreen();
   int selection = 1;
   KeyCode key = 0;
@@ -302,8 +302,9 @@ bool CheckCode(int k, std::string_view typed) {
 
 std::string PutToday() {
   const platform::LocalTime now = platform::Now();
-  auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10 % 10),
-                                            static_cast<char>('0' + n % 10)}; };
+  auto two = [](int n) {
+    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+  };
   return two(now.day) + two(now.month) + two(now.year % 100);
 }
 
@@ -355,7 +356,8 @@ bool ShowCodeFieldHint(int field, bool editMode) {
     common::WriteAt(61, 5, kCodesHeading);
   }
   common::RestoreDrawingState(state);
-  if (named && editMode) common::ShowMessage(IsDateField(k) ? kDateFieldHint : kPressF3Codes, false);
+  if (named && editMode)
+    common::ShowMessage(IsDateField(k) ? kDateFieldHint : kPressF3Codes, false);
   return named;
 }
 

@@ -28,8 +28,8 @@ struct CodeEntry {
   platform::PString<6> Code;
   platform::PString<20> Description;
 };
-using CodeNames = std::array<platform::PString<15>, 9>;            // CODEDEF.DAT
-using CodeTable = std::array<std::array<CodeEntry, 9>, 9>;         // CODETYPE.DAT
+using CodeNames = std::array<platform::PString<15>, 9>;     // CODEDEF.DAT
+using CodeTable = std::array<std::array<CodeEntry, 9>, 9>;  // CODETYPE.DAT
 #pragma pack(pop)
 static_assert(sizeof(CodeEntry) == 28);
 static_assert(sizeof(CodeNames) == 144);

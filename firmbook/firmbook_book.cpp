@@ -17,8 +17,9 @@ using book::Command;
 using book::ConfigField;
 using book::FieldSpec;
 
-#define FIELD(member) static_cast<std::uint16_t>(offsetof(AddressRecord, member)), \
-                      static_cast<std::uint8_t>(sizeof(AddressRecord::member) - 1)
+#define FIELD(member)                                          \
+  static_cast<std::uint16_t>(offsetof(AddressRecord, member)), \
+      static_cast<std::uint8_t>(sizeof(AddressRecord::member) - 1)
 #define CODE(i) static_cast<std::uint16_t>(offsetof(AddressRecord, Codes) + 7 * (i)), 6
 
 constexpr std::array<FieldSpec, kFieldCount> kFields{{
@@ -66,8 +67,15 @@ constexpr std::array<book::MenuEntry, 9> kMenu{{
 constexpr std::array<int, 7> kLabelFields{kPosition, kCompany,  kAddress1, kAddress2,
                                           kAddress3, kAddress4, kPostCode};
 constexpr std::array<book::DefaultColumn, 9> kDefaultFieldUse{{
-    {kTitle, "1"}, {kFirst, "2"}, {kSurname, "3"}, {kCompany, "4"}, {kAddress1, "5"},
-    {kAddress2, "6"}, {kAddress3, "7"}, {kAddress4, "8"}, {kPostCode, "9"},
+    {kTitle, "1"},
+    {kFirst, "2"},
+    {kSurname, "3"},
+    {kCompany, "4"},
+    {kAddress1, "5"},
+    {kAddress2, "6"},
+    {kAddress3, "7"},
+    {kAddress4, "8"},
+    {kPostCode, "9"},
 }};
 constexpr std::array<ConfigField, 3> kConfigFields{{
     {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13},
@@ -171,7 +179,8 @@ book::BookDescription MakeDescription() {
 
 std::string NamesPart(const book::Record& r) {
   const book::BookDescription& d = FirmBook();
-  return book::FieldText(d, r, kSurname).substr(0, 10) + book::FieldText(d, r, kFirst).substr(0, 10);
+  return book::FieldText(d, r, kSurname).substr(0, 10) +
+         book::FieldText(d, r, kFirst).substr(0, 10);
 }
 
 const book::BookDescription& FirmBook() {

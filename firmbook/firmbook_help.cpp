@@ -41,40 +41,28 @@ constexpr std::string_view kMenu[] = {
 };
 
 constexpr std::string_view kFieldNames[] = {
-    "The CODES menu lists the nine code fields",
-    "A to I of the address record by name.",
-    "Choose a field to give it a name and then",
-    "to define the codes that the field will",
-    "accept. Each record can hold one code in",
-    "each of these fields.",
+    "The CODES menu lists the nine code fields", "A to I of the address record by name.",
+    "Choose a field to give it a name and then", "to define the codes that the field will",
+    "accept. Each record can hold one code in",  "each of these fields.",
 };
 
 constexpr std::string_view kNaming[] = {
-    "The NAME of the code field can be up to 15",
-    "characters long. It is shown above the",
-    "code column while the field is edited.",
-    "Press Enter to go on to the codes of the",
+    "The NAME of the code field can be up to 15", "characters long. It is shown above the",
+    "code column while the field is edited.",     "Press Enter to go on to the codes of the",
     "field, or Esc to keep the old name.",
 };
 
 constexpr std::string_view kCodeList[] = {
-    "Each code field can have up to nine CODES.",
-    "Choose a line to enter or change its code",
-    "and description. Only the codes in this",
-    "list will be accepted in the field.",
-    "A code of ****** accepts any code typed",
-    "into the field. When the first code",
-    "begins with DATE the field holds a date,",
-    "typed as ddmmyy.",
+    "Each code field can have up to nine CODES.", "Choose a line to enter or change its code",
+    "and description. Only the codes in this",    "list will be accepted in the field.",
+    "A code of ****** accepts any code typed",    "into the field. When the first code",
+    "begins with DATE the field holds a date,",   "typed as ddmmyy.",
 };
 
 constexpr std::string_view kEditCode[] = {
-    "The CODE can be up to 6 characters long",
-    "and is kept in upper case. The",
-    "DESCRIPTION of up to 19 characters tells",
-    "what the code stands for.",
-    "Press Esc in the code to leave it as it",
-    "was.",
+    "The CODE can be up to 6 characters long",  "and is kept in upper case. The",
+    "DESCRIPTION of up to 19 characters tells", "what the code stands for.",
+    "Press Esc in the code to leave it as it",  "was.",
 };
 
 constexpr std::string_view kTransfer[] = {
@@ -100,14 +88,18 @@ constexpr std::string_view kTransfer[] = {
 };
 
 constexpr std::string_view kExportName[] = {
-    "The FILE NAME is the name of the file that", "the exported data will be written to.",
-    "The file will automatically be given the",   "file type  .ACD  so only the first part of",
+    "The FILE NAME is the name of the file that",
+    "the exported data will be written to.",
+    "The file will automatically be given the",
+    "file type  .ACD  so only the first part of",
     "file name should entered.",
 };
 
 constexpr std::string_view kSelection[] = {
-    "By entering in SEARCH CRITERIA you can", "selectively extract records from the",
-    "database.",                              "If all the records are required then just",
+    "By entering in SEARCH CRITERIA you can",
+    "selectively extract records from the",
+    "database.",
+    "If all the records are required then just",
     "press F2.",
 };
 
@@ -142,12 +134,9 @@ constexpr std::string_view kBookName[] = {
 };
 
 constexpr std::string_view kEditor[] = {
-    "This is the full DOS path and name of the",
-    "editor that the NOTES option uses to edit",
-    "the notes file of each address record.",
-    "When the default editor JOT.EXE is not",
-    "there, the editor named by VISUAL or",
-    "EDITOR is used, or else nano or vi.",
+    "This is the full DOS path and name of the", "editor that the NOTES option uses to edit",
+    "the notes file of each address record.",    "When the default editor JOT.EXE is not",
+    "there, the editor named by VISUAL or",      "EDITOR is used, or else nano or vi.",
 };
 
 constexpr std::string_view kPhonePath[] = {

@@ -134,8 +134,7 @@ std::string EditorDirectory(const std::string& editorPath) {
 
 // Runs program on the notes file with the screen kept; a failure is
 // reported under shownName.
-void RunEditor(const std::string& program, const std::string& shownName,
-               const std::string& notes) {
+void RunEditor(const std::string& program, const std::string& shownName, const std::string& notes) {
   int exitCode = 0;
   int code = 0;
   {

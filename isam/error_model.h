@@ -53,9 +53,9 @@ enum DbErrorNumber : std::int16_t {
   kErrStoredKeyCount = 10060,  // open: header names more than 100 keys
   // Open: the set's record length is not the caller's record length.
   kErrRecordLengthDiffers = 10065,
-  kErrShortRead = 10070,       // record or page beyond the end of the file
-  kErrShortWrite = 10075,      // disk full
-  kErrSetNotOpen = 10080,      // close of a set that is not open
+  kErrShortRead = 10070,   // record or page beyond the end of the file
+  kErrShortWrite = 10075,  // disk full
+  kErrSetNotOpen = 10080,  // close of a set that is not open
   kErrCreateNoMemory = 10090,
   kErrOpenNoMemory = 10100,
   kErrDriveNotReady = 10110,

@@ -65,7 +65,7 @@ struct FileSet {
   // program while it ran): no close, flush or lock release writes the dirty
   // byte 0 any more, so the next open refuses the set and it is rebuilt.
   bool unfinished = false;
-  bool shared = false;             // opened in deny-none mode
+  bool shared = false;  // opened in deny-none mode
   LockState* lock = nullptr;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against
 };

@@ -31,8 +31,7 @@ bool ReloadHeader(FileSet& fs, int i) {
   FileDesc before = fs.desc[i];
   ReadHeader(fs, i);
   if (!DbOk) return false;
-  if (fs.keyCount != keyCount || fs.desc[i].slotSize != before.slotSize ||
-      !HeaderInRange(fs, i)) {
+  if (fs.keyCount != keyCount || fs.desc[i].slotSize != before.slotSize || !HeaderInRange(fs, i)) {
     fs.keyCount = keyCount;
     fs.desc[i] = before;
     Fail(kErrDamaged);

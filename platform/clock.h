@@ -10,9 +10,9 @@
 namespace platform {
 
 struct LocalTime {
-  std::uint16_t year;  // full year, 1980-2099 on DOS
-  std::uint8_t month;  // 1-12
-  std::uint8_t day;    // 1-31
+  std::uint16_t year;      // full year, 1980-2099 on DOS
+  std::uint8_t month;      // 1-12
+  std::uint8_t day;        // 1-31
   std::uint8_t dayOfWeek;  // 0 Sunday .. 6 Saturday
   std::uint8_t hour, minute, second, hundredths;
 };

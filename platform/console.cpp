@@ -12,6 +12,8 @@ Console* InstallConsole(Console* c) {
   return before;
 }
 
-Console* CurrentConsole() { return current; }
+Console* CurrentConsole() {
+  return current;
+}
 
 }  // namespace platform

@@ -2,10 +2,11 @@
 // pieces the DOS file services share (dos_file.h tells the mapping).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace platform::detail {

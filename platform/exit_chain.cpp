@@ -56,15 +56,26 @@ ErrorLocation LocationOf(const void* codeAddress) {
   if (dladdr(codeAddress, &info) && info.dli_fbase) {
     addr -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   }
-  return {static_cast<std::uint16_t>((addr >> 16) & 0xFFFF), static_cast<std::uint16_t>(addr & 0xFFFF)};
+  return {static_cast<std::uint16_t>((addr >> 16) & 0xFFFF),
+          static_cast<std::uint16_t>(addr & 0xFFFF)};
 }
 
-void AddExitProc(std::function<void()> proc) { procs.push_back(std::move(proc)); }
+void AddExitProc(std::function<void()> proc) {
+  procs.push_back(std::move(proc));
+}
 
-int ExitCode() { return exitCode; }
-void SetExitCode(int code) { exitCode = code; }
-ErrorLocation ErrorAddr() { return errorAddr; }
-void SetErrorAddr(ErrorLocation where) { errorAddr = where; }
+int ExitCode() {
+  return exitCode;
+}
+void SetExitCode(int code) {
+  exitCode = code;
+}
+ErrorLocation ErrorAddr() {
+  return errorAddr;
+}
+void SetErrorAddr(ErrorLocation where) {
+  errorAddr = where;
+}
 
 void Halt(int code) {
   exitCode = code;
@@ -73,7 +84,9 @@ void Halt(int code) {
   End();
 }
 
-void RunError(int code) { RunErrorAt(code, LocationOf(__builtin_return_address(0))); }
+void RunError(int code) {
+  RunErrorAt(code, LocationOf(__builtin_return_address(0)));
+}
 
 void RunErrorAt(int code, ErrorLocation where) {
   exitCode = code;
@@ -82,7 +95,9 @@ void RunErrorAt(int code, ErrorLocation where) {
   End();
 }
 
-bool Ending() { return ending; }
+bool Ending() {
+  return ending;
+}
 
 Terminator SetTerminator(Terminator t) {
   Terminator before = terminator;
@@ -90,7 +105,9 @@ Terminator SetTerminator(Terminator t) {
   return before;
 }
 
-void ThrowProgramEnded(int code) { throw ProgramEnded{code}; }
+void ThrowProgramEnded(int code) {
+  throw ProgramEnded{code};
+}
 
 void ResetExitChain() {
   procs.clear();

@@ -39,7 +39,9 @@ void MemoryConsole::Press(std::uint8_t code) {
   }
 }
 
-void MemoryConsole::Idle(unsigned ms) { script_.push_back({true, 0, 0, ms}); }
+void MemoryConsole::Idle(unsigned ms) {
+  script_.push_back({true, 0, 0, ms});
+}
 
 std::string MemoryConsole::RowText(int row) const {
   std::string s(kScreenColumns, ' ');
@@ -61,9 +63,13 @@ std::uint8_t MemoryConsole::AttrAt(int column, int row) const {
   return TextMemory()[CellOffset(column, row) + 1];
 }
 
-void MemoryConsole::Present() { ++presents_; }
+void MemoryConsole::Present() {
+  ++presents_;
+}
 
-void MemoryConsole::Advance(std::uint64_t ms) { nowMs_ += ms; }
+void MemoryConsole::Advance(std::uint64_t ms) {
+  nowMs_ += ms;
+}
 
 // Pops idle events whose time has come; true when a key byte is at the front.
 bool MemoryConsole::FrontReady() {
@@ -104,7 +110,8 @@ std::uint8_t MemoryConsole::ReadRawKey() {
 }
 
 LocalTime MemoryConsole::Now() {
-  std::time_t t = static_cast<std::time_t>(startEpochSeconds_ + static_cast<std::int64_t>(nowMs_ / 1000));
+  std::time_t t =
+      static_cast<std::time_t>(startEpochSeconds_ + static_cast<std::int64_t>(nowMs_ / 1000));
   std::tm tm{};
   gmtime_r(&t, &tm);
   return LocalTimeOf(tm, static_cast<unsigned>((nowMs_ % 1000) / 10));

@@ -22,8 +22,8 @@ struct ScriptExhausted : std::runtime_error {
 
 struct Tone {
   unsigned hz;
-  std::uint64_t startMs;      // virtual time the tone began
-  std::uint64_t durationMs;   // until NoSound
+  std::uint64_t startMs;     // virtual time the tone began
+  std::uint64_t durationMs;  // until NoSound
 };
 
 class MemoryConsole : public Console {

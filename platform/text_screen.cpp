@@ -11,22 +11,34 @@ int cursorRow = 1;
 std::uint16_t cursorShape = 0x0607;
 }  // namespace
 
-std::uint8_t* TextMemory() { return textMemory; }
+std::uint8_t* TextMemory() {
+  return textMemory;
+}
 
 std::uint8_t VideoMode() {
   Console* c = CurrentConsole();
   return c ? c->VideoMode() : 3;
 }
-std::uint8_t ScreenColumns() { return kScreenColumns; }
+std::uint8_t ScreenColumns() {
+  return kScreenColumns;
+}
 
 void SetHardwareCursor(int column, int row) {
   cursorColumn = column;
   cursorRow = row;
 }
-int HardwareCursorColumn() { return cursorColumn; }
-int HardwareCursorRow() { return cursorRow; }
-void SetHardwareCursorShape(std::uint16_t shape) { cursorShape = shape; }
-std::uint16_t HardwareCursorShape() { return cursorShape; }
+int HardwareCursorColumn() {
+  return cursorColumn;
+}
+int HardwareCursorRow() {
+  return cursorRow;
+}
+void SetHardwareCursorShape(std::uint16_t shape) {
+  cursorShape = shape;
+}
+std::uint16_t HardwareCursorShape() {
+  return cursorShape;
+}
 
 void ShowScreenIfDue() {
   if (Console* c = CurrentConsole()) c->PresentIfDue();

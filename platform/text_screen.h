@@ -27,7 +27,9 @@ std::uint8_t* TextMemory();
 void ShowScreenIfDue();
 
 // Offset of cell (column, row) in text memory.
-constexpr int CellOffset(int column, int row) { return ((row - 1) * kScreenColumns + (column - 1)) * 2; }
+constexpr int CellOffset(int column, int row) {
+  return ((row - 1) * kScreenColumns + (column - 1)) * 2;
+}
 
 // BIOS video mode (data byte 0040:0049): 3 on a colour terminal, 7 when the
 // terminal cannot show colours or NO_COLOR is set.

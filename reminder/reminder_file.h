@@ -19,7 +19,8 @@ std::string ReminderFilePath(std::string_view userDir);
 bool LoadReminders(std::string_view userDir, ReminderTable& table);
 
 // Said on the message line before a save that failed ends the program.
-constexpr std::string_view kNotSavedDiskFull = "The reminders could not be saved (the disk is full)";
+constexpr std::string_view kNotSavedDiskFull =
+    "The reminders could not be saved (the disk is full)";
 constexpr std::string_view kNotSaved = "The reminders could not be saved";
 
 // Writes table as the whole REM30.DAT of userDir, creating the file or

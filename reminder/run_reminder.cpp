@@ -1,6 +1,5 @@
 #include "reminder/run_reminder.h"
 
-
 #include "common/centring.h"
 #include "common/colour_scheme.h"
 #include "common/date_picker.h"

@@ -34,10 +34,8 @@ class AlarmE2e : public chime::testing::ResidentFixture {
   std::unique_ptr<TmuxSession> Open(const std::string& program) {
     TmuxOptions o;
     o.command = {program};
-    o.environment = {{"QBX_RESIDENT_SCOPE", Scope()},
-                     {"SHELL", "/bin/sh"},
-                     {"PS1", "[qbx] "},
-                     {"ENV", ""}};
+    o.environment = {
+        {"QBX_RESIDENT_SCOPE", Scope()}, {"SHELL", "/bin/sh"}, {"PS1", "[qbx] "}, {"ENV", ""}};
     o.unset = {"NO_COLOR"};
     return std::make_unique<TmuxSession>(o);
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "alarm/run_alarm.h"
-#include "chime/testing/resident_scope.h"
 #include "chime/alarm_table.h"
+#include "chime/testing/resident_scope.h"
 #include "common/error_log.h"
 #include "common/key_codes.h"
 #include "common/tests/screen_fixture.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "calendar/calendar_lines.h"
+#include "common/tests/error_log_line.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
-#include "common/tests/error_log_line.h"
 
 namespace calendar {
 namespace {
@@ -206,9 +206,7 @@ TEST_F(CalendarEndToEndTest, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_EQ(s->ExitCode(), 1);
   EXPECT_TRUE(s->TerminalRestored());
   const std::string log = FileBytes("QBXERROR.ERR");
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(log, 100, "Calendar"))
-      << log;
+  EXPECT_TRUE(common::testing::IsErrorLogLine(log, 100, "Calendar")) << log;
   EXPECT_EQ(s->Stderr(), "") << "the fatal handler ends with a plain halt";
 }
 
@@ -221,9 +219,7 @@ TEST_F(CalendarEndToEndTest, AnErrorLogThatCannotBeWrittenEndsWithItsRunTimeRepo
   ASSERT_TRUE(s->WaitForExit(std::chrono::milliseconds(15000))) << s->ScreenText();
   EXPECT_EQ(s->ExitCode(), 5);
   EXPECT_TRUE(s->TerminalRestored());
-  EXPECT_TRUE(
-      common::testing::IsRuntimeErrorReport(s->Stderr(), 5))
-      << s->Stderr();
+  EXPECT_TRUE(common::testing::IsRuntimeErrorReport(s->Stderr(), 5)) << s->Stderr();
 }
 
 }  // namespace

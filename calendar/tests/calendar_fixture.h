@@ -91,7 +91,9 @@ class CalendarTest : public common::testing::ScreenTest {
   void WriteFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(scratch_.path() / name, std::ios::binary) << bytes;
   }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(scratch_.path() / name); }
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(scratch_.path() / name);
+  }
   std::filesystem::path Scratch() const { return scratch_.path(); }
 
   static std::string Bytes(const CalendarLineArray& lines) {

@@ -6,8 +6,8 @@
 #include "calendar/run_calendar.h"
 #include "calendar/tests/calendar_fixture.h"
 #include "common/key_codes.h"
-#include "common/text_utils.h"
 #include "common/tests/error_log_line.h"
+#include "common/text_utils.h"
 
 namespace calendar {
 namespace {
@@ -259,9 +259,7 @@ TEST_F(CalendarProgramTest, AShortCalendarFileIsAFatalError) {
   StartOn(2026, 2, 10);
   EXPECT_EQ(Run(), 1);
   const std::string log = FileBytes("QBXERROR.ERR");
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(log, 100, "Calendar"))
-      << log;
+  EXPECT_TRUE(common::testing::IsErrorLogLine(log, 100, "Calendar")) << log;
   EXPECT_EQ(FileBytes("2026.CAL").size(), 5000u) << "the file is left as it was";
 }
 

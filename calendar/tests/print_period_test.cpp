@@ -91,9 +91,7 @@ TEST_F(PrintPeriodTest, APrinterFailingWhilePrintingIsAFatalError) {
   StartOn(2026, 2, 10).Press(common::kKeyF2);
   EXPECT_EQ(Run(), 1);
   const std::string log = FileBytes("QBXERROR.ERR");
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(log, 160, "Calendar"))
-      << log;
+  EXPECT_TRUE(common::testing::IsErrorLogLine(log, 160, "Calendar")) << log;
 }
 
 }  // namespace

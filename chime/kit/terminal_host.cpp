@@ -118,13 +118,14 @@ int PopLine(int columns, VTermScreenCell* cells, void*) {
   blank.width = 1;
   vterm_state_get_default_colors(host.state, &blank.fg, &blank.bg);
   for (int c = 0; c < columns; ++c) {
-    cells[c] = static_cast<std::size_t>(c) < line.size() ? line[static_cast<std::size_t>(c)] : blank;
+    cells[c] =
+        static_cast<std::size_t>(c) < line.size() ? line[static_cast<std::size_t>(c)] : blank;
   }
   host.scrollback.pop_back();
   return 1;
 }
 
-const VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr, SettermProp,
+const VTermScreenCallbacks kScreenCallbacks = {nullptr, nullptr, nullptr,  SettermProp,
                                                nullptr, nullptr, PushLine, PopLine};
 
 void RedrawFromEmulator();

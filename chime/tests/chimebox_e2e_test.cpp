@@ -84,10 +84,8 @@ class ChimeboxE2e : public testing::ResidentFixture {
     TmuxOptions o;
     o.command = {kChimebox};
     o.workingDirectory = dir_;
-    o.environment = {{"QBX_RESIDENT_SCOPE", Scope()},
-                     {"SHELL", "/bin/sh"},
-                     {"PS1", "[qbx] "},
-                     {"ENV", ""}};
+    o.environment = {
+        {"QBX_RESIDENT_SCOPE", Scope()}, {"SHELL", "/bin/sh"}, {"PS1", "[qbx] "}, {"ENV", ""}};
     if (monochrome) {
       o.environment.push_back({"NO_COLOR", "1"});
     } else {

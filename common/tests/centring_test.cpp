@@ -11,12 +11,9 @@ TEST(Centring, AHalfColumnGoesRight) {
     std::size_t length;
     int column;
   } cases[] = {
-      {40, 11, 35},   // "[Reminders]": 34.5
-      {40, 10, 35},
-      {39, 0, 39},
-      {4.5, 4, 3},    // a frame of odd width: 2.5
-      {4.5, 5, 2},
-      {34.5, 11, 29},
+      {40, 11, 35},                               // "[Reminders]": 34.5
+      {40, 10, 35}, {39, 0, 39},    {4.5, 4, 3},  // a frame of odd width: 2.5
+      {4.5, 5, 2},  {34.5, 11, 29},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CentredColumn(c.centre, c.length), c.column) << c.centre << " " << c.length;

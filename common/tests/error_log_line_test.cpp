@@ -21,7 +21,8 @@ TEST(ErrorLogLineMatcher, TakesAnyLocationAndNothingElse) {
       {"QBX Error 100 in Calendar at 1A2B:FFFF\r\nQBX Error 100 in Calendar at 1A2B:FFFF\r\n",
        false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsErrorLogLine(c.text, 100, "Calendar"), c.matches) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsErrorLogLine(c.text, 100, "Calendar"), c.matches) << c.text;
   EXPECT_TRUE(IsRuntimeErrorReport("Runtime error 5 at 0012:3ABC.\n", 5));
   EXPECT_FALSE(IsRuntimeErrorReport("Runtime error 5 at 0012:3ABC\n", 5));
   EXPECT_FALSE(IsRuntimeErrorReport("Runtime error 50 at 0012:3ABC.\n", 5));

@@ -8,10 +8,10 @@
 
 #include "common/checked_file.h"
 #include "common/key_codes.h"
+#include "common/tests/error_log_line.h"
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "platform/exit_chain.h"
-#include "common/tests/error_log_line.h"
 
 namespace common {
 namespace {
@@ -85,9 +85,7 @@ TEST_F(ErrorLog, NormalEndsLeaveTheLogAlone) {
 TEST_F(ErrorLog, ReadPastTheEndIsLoggedShownAndEndsWith1) {
   EXPECT_EQ(RunProgram(ReadPastTheEnd), 1);
   const std::string log = Log();
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(log, 100, "Reminder"))
-      << log;
+  EXPECT_TRUE(common::testing::IsErrorLogLine(log, 100, "Reminder")) << log;
   EXPECT_NE(log, "QBX Error 100 in Reminder at 0000:0000\r\n") << "the failure location is given";
   ASSERT_EQ(pauses.pauses.size(), 1u);
   EXPECT_EQ(pauses.pauses[0].row, " 100: Fatal QBX Error " + Spaces(58));

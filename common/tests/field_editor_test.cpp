@@ -179,7 +179,9 @@ TEST_F(FieldEditorTest, UpperCaseTurnsLettersBeforeTheyAreCheckedAndStored) {
 TEST_F(FieldEditorTest, LeftInExitKeysEndsTheEditOnlyAtTheFirstColumn) {
   std::string s = "ab";
   Press({kKeyLeft, kKeyLeft, kKeyLeft});
-  EXPECT_EQ(Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter, kKeyLeft}, .cursorAtEnd = true}), kKeyLeft);
+  EXPECT_EQ(
+      Edit(s, 6, {.allowed = kPrintable, .exitKeys = {kKeyEnter, kKeyLeft}, .cursorAtEnd = true}),
+      kKeyLeft);
   EXPECT_TRUE(keys.ScriptEmpty());  // it took all three
   EXPECT_EQ(s, "ab");
 }

@@ -49,7 +49,8 @@ TEST_F(SafeFileTest, TheTemporaryNameIsInTheSameDirectory) {
   const std::string own = TemporaryNameFor("X");
   ASSERT_EQ(own.size(), 12u);
   EXPECT_TRUE(own.starts_with("QB") && own.ends_with(".$$$")) << own;
-  EXPECT_EQ(TemporaryNameFor("C:\\QBX\\DATA\\USER007\\REM30.DAT"), "C:\\QBX\\DATA\\USER007\\" + own);
+  EXPECT_EQ(TemporaryNameFor("C:\\QBX\\DATA\\USER007\\REM30.DAT"),
+            "C:\\QBX\\DATA\\USER007\\" + own);
   EXPECT_EQ(TemporaryNameFor("D:REM30.DAT"), "D:" + own);
   EXPECT_EQ(TemporaryNameFor("sub/2026.CAL"), "sub/" + own);
 }
@@ -77,8 +78,7 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAsItWas) {
     testing::FileSizeLimit limit(1000);  // a full disk
     EXPECT_EQ(TryWriteWholeFile("REM30.DAT", data.data(), 1440), kDiskWriteError);
     EXPECT_TRUE(IsDiskFull(kDiskWriteError));
-    EXPECT_EQ(RunProgram([&] { WriteWholeFile("REM30.DAT", data.data(), 1440); }),
-              kDiskWriteError);
+    EXPECT_EQ(RunProgram([&] { WriteWholeFile("REM30.DAT", data.data(), 1440); }), kDiskWriteError);
   }
   EXPECT_EQ(FileBytes(scratch.path() / "REM30.DAT"), old);
 

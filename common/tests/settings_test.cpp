@@ -139,10 +139,10 @@ TEST_F(SettingsTest, AMissingFileShowsTheStartUpBoxAndEndsWithZeroAfterOneKey) {
   EXPECT_TRUE(console.ScriptEmpty());  // the key, both of its bytes, was read
 
   const std::string message = "Missing or Bad Definition file - Press any key";
-  EXPECT_EQ(Text(17, 12, 46), message);  // round(40 - 46 / 2)
+  EXPECT_EQ(Text(17, 12, 46), message);                       // round(40 - 46 / 2)
   EXPECT_EQ(Text(29, 10, 24), "2: C:\\QUILLBOX\\GEN30.DAT");  // round(39 - 21 / 2)
-  EXPECT_EQ(Attr(17, 12), 0x2E);  // yellow on the green box
-  EXPECT_EQ(Char(1, 1), 176);     // the backdrop
+  EXPECT_EQ(Attr(17, 12), 0x2E);                              // yellow on the green box
+  EXPECT_EQ(Char(1, 1), 176);                                 // the backdrop
   EXPECT_EQ(Attr(1, 1), 0x7F);
   EXPECT_EQ(Char(9, 8), ' ');  // a colour adapter: a shadow, no frame
   EXPECT_EQ(Attr(72, 9), 0x07);

@@ -178,7 +178,8 @@ void LoadConfig() {
     Book.BookName = std::string(d.defaultBookName);
     Book.PhonePath = common::DataPath;
     const std::string bytes = ConfigBytes();
-    const int written = common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    const int written =
+        common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     if (written != 0) platform::RunError(written);
   } else if (code != 0) {
     platform::RunError(code);
@@ -188,8 +189,8 @@ void LoadConfig() {
     file.Close();
     TakeConfigBytes(bytes);
   }
-  std::string phone = SubstitutePhonePath(Book.PhonePath, Book.UserNumber,
-                                          platform::EnvironmentStrings());
+  std::string phone =
+      SubstitutePhonePath(Book.PhonePath, Book.UserNumber, platform::EnvironmentStrings());
   if (!phone.empty() && phone.back() != '\\') phone += '\\';
   RefuseLongPath("Phone directory", phone);
   Book.PhoneDir = phone;
@@ -228,17 +229,18 @@ void ConfigureScreen() {
     common::WriteText(" " + v + common::Spaces(f.length + 1 - static_cast<int>(v.size())));
   }
   constexpr KeyCode kCtrlE = 0x05, kCtrlX = 0x18;
-  const common::KeySet allowed = common::KeySet::Range(0x20, 0xBA) | common::KeySet::Range(0xD4, 0xFF);
-  const common::KeySet exits{kCtrlE, common::kKeyTab, common::kKeyEnter, kCtrlX, common::kKeyEsc,
-                             common::kKeyUp, common::kKeyDown, common::kKeyF2};
+  const common::KeySet allowed =
+      common::KeySet::Range(0x20, 0xBA) | common::KeySet::Range(0xD4, 0xFF);
+  const common::KeySet exits{kCtrlE,          common::kKeyTab, common::kKeyEnter, kCtrlX,
+                             common::kKeyEsc, common::kKeyUp,  common::kKeyDown,  common::kKeyF2};
   const int count = static_cast<int>(d.configFields.size());
   int current = 0;
   KeyCode key = 0;
   for (;;) {
     const ConfigField& f = d.configFields[current];
     common::SetWindow(common::kWholeScreen);
-    common::WriteCentred(ColourTable[26], ColourTable[25], ColourTable[24], w.x1, d.configHintRow - 1,
-                         w.x2, f.hint);
+    common::WriteCentred(ColourTable[26], ColourTable[25], ColourTable[24], w.x1,
+                         d.configHintRow - 1, w.x2, f.hint);
     common::SetColours(ColourTable[30], ColourTable[31]);
     common::EditField(value(f.which), f.length, 22, f.row,
                       {.allowed = allowed,
@@ -265,7 +267,8 @@ void ConfigureScreen() {
     platform::Halt(kSaveFailedExit);
   platform::DosClose(h);
   const std::string bytes = ConfigBytes();
-  const int code = common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  const int code =
+      common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (code != 0) platform::Halt(kSaveFailedExit);
 }
 

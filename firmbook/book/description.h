@@ -151,11 +151,11 @@ struct BookDescription {
   bool rebuildProgressReport;
 
   // Behaviours in which HOMEBOOK differs.
-  bool flushEveryFifthCount;     // DbFlushAll every fifth record count
-  bool phoneAddAfterUnlock;      // new phone entry after the book's lock cycle
-  bool criteriaHintOnce;         // "Enter in search criteria" once per screen
-  bool prevShowsReadError;       // Prev shows a failed read's error
-  bool includeEscEndsScan;       // Esc at the include question ends the scan
+  bool flushEveryFifthCount;  // DbFlushAll every fifth record count
+  bool phoneAddAfterUnlock;   // new phone entry after the book's lock cycle
+  bool criteriaHintOnce;      // "Enter in search criteria" once per screen
+  bool prevShowsReadError;    // Prev shows a failed read's error
+  bool includeEscEndsScan;    // Esc at the include question ends the scan
 
   BookHooks hooks;
 

@@ -20,10 +20,12 @@ constexpr KeyCode kCtrlE = 0x05;
 constexpr KeyCode kCtrlX = 0x18;
 constexpr int kFlushEvery = 5;
 
-const common::KeySet kAllowed = common::KeySet::Range(0x20, 0xBA) | common::KeySet::Range(0xD4, 0xFF);
-const common::KeySet kExitKeys = common::KeySet{kCtrlE, common::kKeyTab, common::kKeyEnter, kCtrlX,
-                                                common::kKeyEsc, common::kKeyUp, common::kKeyDown} |
-                                 common::KeySet::Range(common::kKeyF1, common::kKeyF10);
+const common::KeySet kAllowed =
+    common::KeySet::Range(0x20, 0xBA) | common::KeySet::Range(0xD4, 0xFF);
+const common::KeySet kExitKeys =
+    common::KeySet{kCtrlE,          common::kKeyTab, common::kKeyEnter, kCtrlX,
+                   common::kKeyEsc, common::kKeyUp,  common::kKeyDown} |
+    common::KeySet::Range(common::kKeyF1, common::kKeyF10);
 
 void UseEntryWindow() {
   common::SetWindow(Desc().entryWindow);
@@ -46,7 +48,8 @@ void BlankBand(const FieldSpec& f) {
 void DrawLabel(const FieldSpec& f) {
   if (f.label.empty()) return;
   LabelColours();
-  common::WriteAt(f.column - static_cast<int>(f.label.size()) - 2, f.row, std::string(f.label) + " ");
+  common::WriteAt(f.column - static_cast<int>(f.label.size()) - 2, f.row,
+                  std::string(f.label) + " ");
 }
 
 bool IsNextKey(KeyCode k) {
@@ -206,7 +209,8 @@ KeyCode EditRecord(Record& r, EntryMode mode) {
         SetFieldText(d, r, field, text);
         UseEntryWindow();
         FieldColours();
-        common::WriteAt(f.column, f.row, text + common::Spaces(f.length - static_cast<int>(text.size())));
+        common::WriteAt(f.column, f.row,
+                        text + common::Spaces(f.length - static_cast<int>(text.size())));
       }
     } else if (IsNextKey(key)) {
       wrapped = field == last;

@@ -1,10 +1,9 @@
-#include "firmbook/book/find.h"
-
 #include <string>
 
 #include "common/message_line.h"
 #include "common/text_utils.h"
 #include "firmbook/book/criteria_match.h"
+#include "firmbook/book/find.h"
 #include "firmbook/book/lock_retry.h"
 #include "firmbook/book/state.h"
 #include "isam/database.h"
@@ -67,8 +66,7 @@ void KeySearch(const Record& criteria, const FindKey& fk, Offering& o) {
   isam::FileSet* set = Book.AddressSet;
   // The index holds only the first keyChars characters of the field: a
   // longer value would be positioned past the records it should find.
-  std::string key =
-      common::UpperStr(FieldText(Desc(), criteria, fk.field)).substr(0, fk.keyChars);
+  std::string key = common::UpperStr(FieldText(Desc(), criteria, fk.field)).substr(0, fk.keyChars);
   std::int32_t recNo = 0;
   isam::DbClearKey(set, fk.keyNo);
   if (!isam::DbOk) ShowDbError(isam::DbError);

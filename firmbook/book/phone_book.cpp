@@ -113,8 +113,7 @@ bool DeleteEntry(std::int32_t recNo, const PhoneRecord& entry) {
   UndoSteps undo;
   const std::string keys[kPhoneKeys] = {PhoneKey(entry, 1), PhoneKey(entry, 2),
                                         Key3(entry.LinkSlot, Book.DataDir)};
-  if (DeleteKeys(keys, recNo, undo) &&
-      RetryChange([&] { isam::DbDeleteRecord(fs, recNo); })) {
+  if (DeleteKeys(keys, recNo, undo) && RetryChange([&] { isam::DbDeleteRecord(fs, recNo); })) {
     return true;
   }
   undo.Undo();

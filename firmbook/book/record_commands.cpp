@@ -17,7 +17,8 @@ constexpr int kBeforeFirst = 10260;
 
 // Reads CurrentRecNo into CurrentRecord with the lock rule; true when read.
 bool ReadCurrent() {
-  if (!RetryCall([] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); }))
+  if (!RetryCall(
+          [] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); }))
     return false;
   return isam::DbOk;
 }

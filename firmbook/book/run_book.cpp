@@ -205,8 +205,8 @@ void MainMenuLoop() {
     ClearMessageLine();
     const KeyCode back = RunCommand(d.menu[selection - 1].command, redraw);
     if (back == common::kKeyRight || back == common::kKeyLeft) {
-      selection = back == common::kKeyRight ? selection % items + 1
-                                            : (selection + items - 2) % items + 1;
+      selection =
+          back == common::kKeyRight ? selection % items + 1 : (selection + items - 2) % items + 1;
       openPickList = true;
     }
   }
@@ -246,8 +246,8 @@ void RebuildProgress(int keyNo, std::int32_t count, std::int32_t written, const 
 
 bool OpenBookFiles() {
   const BookDescription& d = Desc();
-  const bool ok = (!Book.PhoneLinkOn ||
-                   OpenOrCreate(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength, 3, PhoneKeys())) &&
+  const bool ok = (!Book.PhoneLinkOn || OpenOrCreate(Book.PhoneSet, Book.PhoneBase,
+                                                     kPhoneRecordLength, 3, PhoneKeys())) &&
                   OpenOrCreate(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys());
   if (!ok) common::ShowMessage(kFilesNotOpened, true);
   return ok;

@@ -126,14 +126,13 @@ StoreResult StoreChangedRecord(const Record& disk, const Record& edited, std::in
   const std::string old1 = RecordKey(d, now, 1), old2 = RecordKey(d, now, 2);
   const std::string new1 = RecordKey(d, stored, 1), new2 = RecordKey(d, stored, 2);
   Steps steps;
-  const bool ok =
-      steps.Do([&] { isam::DbPutRecord(fs, recNo, stored.data()); },
-               [&] { isam::DbPutRecord(fs, recNo, now.data()); }) &&
-      steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
-      steps.Do([&] { isam::DbAddKey(fs, 1, recNo, new1); },
-               [&] { isam::DbDeleteKey(fs, 1, recNo, new1); }) &&
-      steps.Do([&] { isam::DbAddKey(fs, 2, recNo, new2); },
-               [&] { isam::DbDeleteKey(fs, 2, recNo, new2); });
+  const bool ok = steps.Do([&] { isam::DbPutRecord(fs, recNo, stored.data()); },
+                           [&] { isam::DbPutRecord(fs, recNo, now.data()); }) &&
+                  steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
+                  steps.Do([&] { isam::DbAddKey(fs, 1, recNo, new1); },
+                           [&] { isam::DbDeleteKey(fs, 1, recNo, new1); }) &&
+                  steps.Do([&] { isam::DbAddKey(fs, 2, recNo, new2); },
+                           [&] { isam::DbDeleteKey(fs, 2, recNo, new2); });
   const bool released = Unlock();
   return ok && released ? StoreResult::kStored : StoreResult::kFailed;
 }
@@ -223,7 +222,8 @@ void DeleteCurrent() {
   common::ShowMessage(kModifiedByOther, true);
   ClearMessageLine();
   ClearEntryValues();
-  RetryCall([] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); });
+  RetryCall(
+      [] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); });
   ShowRecord(Book.CurrentRecord);
 }
 
@@ -251,7 +251,8 @@ void ShowNeighbour(const Record& deleted) {
   }
   Book.CurrentRecNo = recNo;
   ClearEntryValues();
-  if (!RetryCall([] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); }))
+  if (!RetryCall(
+          [] { isam::DbGetRecord(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data()); }))
     return;
   if (!isam::DbOk) ShowDbError(isam::DbError);
   ShowRecord(Book.CurrentRecord);

@@ -39,8 +39,8 @@ constexpr int kNameLength = 8;
 constexpr int kImportNameLength = 50;
 constexpr int kImportNameColumn = 20;
 
-const KeySet kNameKeys = KeySet::Range('A', 'Z') | KeySet::Range('a', 'z') |
-                         KeySet::Range('0', '9') | KeySet::Of("-_");
+const KeySet kNameKeys =
+    KeySet::Range('A', 'Z') | KeySet::Range('a', 'z') | KeySet::Range('0', '9') | KeySet::Of("-_");
 const KeySet kTypedKeys = KeySet::Range(0x20, 0xBA) | KeySet::Range(0xD4, 0xFF);
 const KeySet kNameExits{common::kKeyEnter, common::kKeyEsc};
 
@@ -270,8 +270,8 @@ void ImportAddresses() {
   ImportCounts counts;
   int rc = ImportFile(Desc(), LoadFieldUse(), name, hooks, counts);
   if (rc != 0) common::ReportDosError(name, rc, true);
-  std::string text = common::IntToStr(counts.stored) + " " + std::string(kRecordsImportedFrom) +
-                     " " + name;
+  std::string text =
+      common::IntToStr(counts.stored) + " " + std::string(kRecordsImportedFrom) + " " + name;
   if (counts.notStored > 0) text += " (" + common::IntToStr(counts.notStored) + " not stored)";
   ShowCount(text + " " + std::string(kCountEnd));
 }

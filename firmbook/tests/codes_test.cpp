@@ -73,12 +73,23 @@ TEST_F(CodesTest, CheckCodeAcceptsDefinedCodesWildcardsAndDates) {
     bool valid;
     std::string message;
   } cases[] = {
-      {1, "", true, ""},         {1, "A", false, none},        {2, "", true, ""},
-      {2, "ABC", true, ""},      {2, "abc", true, ""},         {2, "XY", true, ""},
-      {2, "AB", false, invalid}, {2, "ABCD", false, invalid},  {3, "ZZZZZZ", true, ""},
-      {3, "q", true, ""},        {4, "311299", true, ""},      {4, "010100", true, ""},
-      {4, "310299", false, badDate}, {4, "", true, ""},        {4, "3112", false, wrongDate},
-      {5, "311299", true, ""},   {5, "310299", false, badDate},
+      {1, "", true, ""},
+      {1, "A", false, none},
+      {2, "", true, ""},
+      {2, "ABC", true, ""},
+      {2, "abc", true, ""},
+      {2, "XY", true, ""},
+      {2, "AB", false, invalid},
+      {2, "ABCD", false, invalid},
+      {3, "ZZZZZZ", true, ""},
+      {3, "q", true, ""},
+      {4, "311299", true, ""},
+      {4, "010100", true, ""},
+      {4, "310299", false, badDate},
+      {4, "", true, ""},
+      {4, "3112", false, wrongDate},
+      {5, "311299", true, ""},
+      {5, "310299", false, badDate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.k) + " " + c.text);
@@ -217,7 +228,8 @@ TEST_F(CodesTest, CodeFieldsWhileARecordIsEdited) {
   ASSERT_EQ(Addresses().size(), 1u);
   EXPECT_EQ(F(Addresses()[0], kCodeA), "211292");
   EXPECT_EQ(F(Addresses()[0], kCodeA + 1), "M");
-  EXPECT_EQ(keys.messages, std::vector<std::string>{" " + std::string(common::kInvalidDateEntered)});
+  EXPECT_EQ(keys.messages,
+            std::vector<std::string>{" " + std::string(common::kInvalidDateEntered)});
 
   // The header above the code column (screen row 9) and the hints.
   bool sawDate = false, sawSize = false, sawList = false;

@@ -1,9 +1,10 @@
 // Where FIRMBOOK lives and how it is configured: the data directory
 // question, CACFG30.DAT's defaults and bytes, the "/S" screen, and the
 // refusal of a directory longer than a book stores.
+#include "firmbook/book/config.h"
+
 #include <gtest/gtest.h>
 
-#include "firmbook/book/config.h"
 #include "firmbook/tests/book_fixture.h"
 
 namespace firmbook::testing {
@@ -112,7 +113,8 @@ TEST_F(ConfigTest, UnreadableConfigurationIsNeverReplaced) {
   std::ofstream(DataDir() / "CACFG30.DAT") << "short";
   EXPECT_EQ(Run(), 1) << "a short file ends the program";
   EXPECT_EQ(Config(), "short");
-  EXPECT_NE(FileBytes(scratch.path() / "QBXERROR.ERR").find("QBX Error 100 in Firmbook"), std::string::npos);
+  EXPECT_NE(FileBytes(scratch.path() / "QBXERROR.ERR").find("QBX Error 100 in Firmbook"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -43,9 +43,7 @@ class FirmbookE2E : public ::testing::Test {
     ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
     ASSERT_EQ(Setup("user add Anna 7 --suite " + Quoted(suite_.string())), 0);
   }
-  void TearDown() override {
-    unsetenv("QBX_DRIVE_C");
-  }
+  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
   static int Setup(const std::string& arguments) {
     return std::system((Quoted(QBX_QBXSETUP_PATH) + " " + arguments + " >/dev/null").c_str());
@@ -131,7 +129,8 @@ TEST_F(FirmbookE2E, FirstStartAddBrowseUpdateDelete) {
   EXPECT_EQ(FileBytes(book / "CACFG30.DAT").size(), 153u);
   EXPECT_TRUE(fs::exists(Data() / "PHONE30.DAT")) << "the phone link is on, to DataPath";
 
-  Add(s, {{"Anna", "Smith", "Zeta plc"}, {"Bob", "Jones", "Acme Ltd"}, {"Carl", "Brown", "Midway"}});
+  Add(s,
+      {{"Anna", "Smith", "Zeta plc"}, {"Bob", "Jones", "Acme Ltd"}, {"Carl", "Brown", "Midway"}});
   EXPECT_NE(s.Row(2).find("3 records"), std::string::npos) << s.Row(2);
 
   std::vector<std::string> order;

@@ -113,10 +113,19 @@ TEST_F(LinkSlotTest, NewNameIsNoneWhoseNotesFileExists) {
 }
 
 TEST_F(LinkSlotTest, SlotNamesAndNumbersOutsideTheRuleNameNoFile) {
-  for (const auto& [name, ok] : std::vector<std::pair<std::string, bool>>{
-           {"A", true}, {"ABSONSLT", true}, {"1", true}, {"Z9", true}, {"", false},
-           {"acme", false}, {"AB CD", false}, {"..\\EVIL", false}, {"A.CNP", false},
-           {"C:X", false}, {std::string(kClaimedMark), false}, {"\x80", false}}) {
+  for (const auto& [name, ok] :
+       std::vector<std::pair<std::string, bool>>{{"A", true},
+                                                 {"ABSONSLT", true},
+                                                 {"1", true},
+                                                 {"Z9", true},
+                                                 {"", false},
+                                                 {"acme", false},
+                                                 {"AB CD", false},
+                                                 {"..\\EVIL", false},
+                                                 {"A.CNP", false},
+                                                 {"C:X", false},
+                                                 {std::string(kClaimedMark), false},
+                                                 {"\x80", false}}) {
     EXPECT_EQ(book::IsSlotName(name), ok) << name;
   }
 
@@ -157,8 +166,8 @@ TEST_F(LinkSlotTest, StationsClaimingAtOnceNeverShareASlot) {
   constexpr int kClaims = 150;
   std::vector<std::unique_ptr<isam::testing::ChildProcess>> stations;
   for (int s = 0; s < kStations; ++s) {
-    stations.push_back(std::make_unique<isam::testing::ChildProcess>(
-        [](isam::testing::ChildProcess& self) {
+    stations.push_back(
+        std::make_unique<isam::testing::ChildProcess>([](isam::testing::ChildProcess& self) {
           if (!self.Await()) return 1;
           for (int i = 0; i < kClaims; ++i) {
             const std::int32_t slot = book::ClaimLinkSlot();

@@ -26,7 +26,8 @@ TEST_F(MainLoopTest, EmptyBookRefusesEveryRecordCommand) {
 }
 
 TEST_F(MainLoopTest, AddedRecordsAreCountedAndNotShown) {
-  AddAll({{"Anna", "Smith", "Acme Ltd", ""}, {"Bob", "Jones", "Zeta plc", ""},
+  AddAll({{"Anna", "Smith", "Acme Ltd", ""},
+          {"Bob", "Jones", "Zeta plc", ""},
           {"Carl", "Brown", "beta co", ""}});
   // After Add no record is shown.
   Type("U");
@@ -38,7 +39,8 @@ TEST_F(MainLoopTest, AddedRecordsAreCountedAndNotShown) {
 }
 
 TEST_F(MainLoopTest, NextAndPrevFollowKeyOne) {
-  AddAll({{"Anna", "Smith", "Acme Ltd", ""}, {"Bob", "Jones", "Zeta plc", ""},
+  AddAll({{"Anna", "Smith", "Acme Ltd", ""},
+          {"Bob", "Jones", "Zeta plc", ""},
           {"Carl", "Brown", "beta co", ""}});
   Press(kKeyEsc);
   ASSERT_EQ(Run(), 0);
@@ -46,7 +48,7 @@ TEST_F(MainLoopTest, NextAndPrevFollowKeyOne) {
   // One run per walk, each ending on the record to look at.
   const std::vector<std::pair<std::string, std::string>> walks = {
       {"N", "Acme Ltd"}, {"NN", "beta co"}, {"NNN", "Zeta plc"}, {"NNNN", "Acme Ltd"},
-      {"P", "Zeta plc"}, {"PP", "beta co"}, {"NP", "Zeta plc"}, {"NNP", "Acme Ltd"}};
+      {"P", "Zeta plc"}, {"PP", "beta co"}, {"NP", "Zeta plc"},  {"NNP", "Acme Ltd"}};
   for (const auto& [walk, company] : walks) {
     Restart();
     for (char c : walk) Type(std::string(1, c));
@@ -132,8 +134,8 @@ TEST_F(MainLoopTest, EntryLoopKeys) {
   // Down on the last field wraps without accepting; Up on the first goes to
   // the last; Enter on the last accepts; F2 on an empty record refuses.
   Press(common::kKeyIns);
-  Press(common::kKeyF2);  // empty: "No Entry made"
-  Press(common::kKeyUp);  // to CodeI
+  Press(common::kKeyF2);    // empty: "No Entry made"
+  Press(common::kKeyUp);    // to CodeI
   Press(common::kKeyDown);  // back to First, nothing accepted
   Type("Zed");
   for (int i = 1; i < kCodeI; ++i) Press(common::kKeyEnter);
@@ -166,10 +168,18 @@ TEST_F(MainLoopTest, StoredRecordBytesAndBothKeys) {
   ASSERT_EQ(data.size(), 2u * 524);
   const std::string r = data.substr(524);
   EXPECT_EQ(r.substr(0, 4), std::string(4, '\0')) << "live";
-  EXPECT_EQ(r.substr(8, 5), "\x04" "Anna");
-  EXPECT_EQ(r.substr(29, 15), "\x0E" "Smithers-Jones");
-  EXPECT_EQ(r.substr(76, 9), "\x08" "Acme Ltd");
-  EXPECT_EQ(r.substr(266, 5), "\x04" "0123");
+  EXPECT_EQ(r.substr(8, 5),
+            "\x04"
+            "Anna");
+  EXPECT_EQ(r.substr(29, 15),
+            "\x0E"
+            "Smithers-Jones");
+  EXPECT_EQ(r.substr(76, 9),
+            "\x08"
+            "Acme Ltd");
+  EXPECT_EQ(r.substr(266, 5),
+            "\x04"
+            "0123");
   EXPECT_EQ(r.substr(461, 63), std::string(63, '\0')) << "no codes";
 
   isam::DbStartup();
@@ -177,7 +187,8 @@ TEST_F(MainLoopTest, StoredRecordBytesAndBothKeys) {
   isam::FileSet* fs = nullptr;
   isam::DbOpenFileSet(fs, DosDataDir() + "CNAMES30");
   ASSERT_TRUE(isam::DbOk);
-  for (const auto& [keyNo, key] : {std::pair{1, std::string("ACME LTD")}, {2, std::string("SMITHERS-JANNA")}}) {
+  for (const auto& [keyNo, key] :
+       {std::pair{1, std::string("ACME LTD")}, {2, std::string("SMITHERS-JANNA")}}) {
     std::int32_t recNo = 0;
     isam::DbFindKey(fs, keyNo, recNo, key);
     EXPECT_TRUE(isam::DbOk) << key;

@@ -36,9 +36,7 @@ class NotesE2E : public ::testing::Test {
                               "echo \"typed: $line\" >> \"$1\"\n";
     fs::permissions(editor_, fs::perms::owner_all);
   }
-  void TearDown() override {
-    unsetenv("QBX_DRIVE_C");
-  }
+  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
   static int Setup(const std::string& arguments) {
     return std::system((Quoted(QBX_QBXSETUP_PATH) + " " + arguments + " >/dev/null").c_str());

@@ -53,7 +53,8 @@ class NotesEditorTest : public BookTest {
     fs::create_directory(scratch.path() / "tools");
     // The editor: appends a line naming its file and the directory it runs in.
     script = scratch.path() / "tools" / "edit.sh";
-    std::ofstream(script) << "#!/bin/sh\nprintf 'notes of %s in %s\\n' \"$1\" \"$(pwd)\" >> \"$1\"\n";
+    std::ofstream(script)
+        << "#!/bin/sh\nprintf 'notes of %s in %s\\n' \"$1\" \"$(pwd)\" >> \"$1\"\n";
     fs::permissions(script, fs::perms::owner_all);
   }
   void TearDown() override {
@@ -105,7 +106,9 @@ TEST_F(NotesEditorTest, HostEditorStandsInForAMissingDefaultEditor) {
   // The default editor, dataPath\JOT.EXE, is not there: $EDITOR ran, in
   // the directory the program was in, on the named notes file.
   EXPECT_EQ(NotesOf("ACMELTD.CNP"), Expected("ACMELTD.CNP", scratch.path()));
-  EXPECT_EQ(FileBytes(DataDir() / "CLINKREC.DAT").substr(0, 9), std::string("\x07" "ACMELTD\0", 9));
+  EXPECT_EQ(FileBytes(DataDir() / "CLINKREC.DAT").substr(0, 9), std::string("\x07"
+                                                                            "ACMELTD\0",
+                                                                            9));
   EXPECT_EQ(keys.Releases(), 1);
   EXPECT_EQ(keys.Reclaims(), 1);
   EXPECT_EQ(Shown(kCompany), "Acme Ltd");

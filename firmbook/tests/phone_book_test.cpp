@@ -137,7 +137,10 @@ TEST_F(PhoneBookTest, DeleteTakesTheEntryTheNotesFileAndTheSlot) {
   Press(kKeyEsc);
   ASSERT_EQ(Run(), 0);
   // The record's notes file was named ACMELTD.
-  std::ofstream(DataDir() / "CLINKREC.DAT", std::ios::binary) << std::string("\x07" "ACMELTD\0", 9);
+  std::ofstream(DataDir() / "CLINKREC.DAT", std::ios::binary) << std::string(
+      "\x07"
+      "ACMELTD\0",
+      9);
   std::ofstream(DataDir() / "ACMELTD.CNP") << "notes";
 
   Restart();

@@ -1,11 +1,12 @@
 // FIRMBOOK's record as the library sees it: the two keys, the empty-record
 // rule, the matching of Find and selection, the exact change test, and the
 // phone path's substitutions.
+#include "firmbook/book/record.h"
+
 #include <gtest/gtest.h>
 
 #include "firmbook/address_record.h"
 #include "firmbook/book/config.h"
-#include "firmbook/book/record.h"
 #include "firmbook/firmbook_book.h"
 
 namespace firmbook {
@@ -40,7 +41,14 @@ TEST(FirmbookRecord, Keys) {
       {"Anna", "Smithers-Jones", "Acme & Co", "ACME & CO", "SMITHERS-JANNA"},
       {"", "smith", "", "", "SMITH"},
       {"Christopher", "Ng", "a.b. sons", "A.B. SONS", "NGCHRISTOPHE"},
-      {"\x81" "ber", "M\x81" "ller", "caf\x82", "CAF\x82", "M\x81" "LLER\x81" "BER"},
+      {"\x81"
+       "ber",
+       "M\x81"
+       "ller",
+       "caf\x82", "CAF\x82",
+       "M\x81"
+       "LLER\x81"
+       "BER"},
   };
   for (const Case& c : cases) {
     const Record r = Make({{kFirst, c.first}, {kSurname, c.surname}, {kCompany, c.company}});
@@ -67,8 +75,8 @@ TEST(FirmbookRecord, MatchRecord) {
   EXPECT_FALSE(book::MatchRecord(FirmBook(), smi, blacksmith, false));
   EXPECT_TRUE(book::MatchRecord(FirmBook(), Make({}), blacksmith, false));
   EXPECT_FALSE(book::MatchRecord(FirmBook(), smi, smith, true));
-  EXPECT_TRUE(book::MatchRecord(FirmBook(), Make({{kSurname, "SMITH"}, {kCompany, "acme"}}),
-                                smith, true));
+  EXPECT_TRUE(
+      book::MatchRecord(FirmBook(), Make({{kSurname, "SMITH"}, {kCompany, "acme"}}), smith, true));
 }
 
 TEST(FirmbookRecord, ChangeTestSeesLetterCaseAndIgnoresTheHead) {
@@ -82,8 +90,7 @@ TEST(FirmbookRecord, ChangeTestSeesLetterCaseAndIgnoresTheHead) {
 }
 
 TEST(PhonePath, Substitutions) {
-  const std::vector<std::string> env = {"HOME=/home/ann", "PATH=C:\\BIN", "DEPT =SALES",
-                                        "EMPTY="};
+  const std::vector<std::string> env = {"HOME=/home/ann", "PATH=C:\\BIN", "DEPT =SALES", "EMPTY="};
   struct Case {
     std::string path, expected;
   } cases[] = {
@@ -95,7 +102,8 @@ TEST(PhonePath, Substitutions) {
       {"F:\\%EMPTY%A", "F:\\A"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(book::SubstitutePhonePath(c.path, 12, env), c.expected) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(book::SubstitutePhonePath(c.path, 12, env), c.expected) << c.path;
 }
 
 }  // namespace

@@ -233,8 +233,10 @@ TEST_F(DamagedTest, DamageMetByAnOperationGivesItsNumber) {
          PutI32(ix, root * kPage + 2, GetI32(ix, kHighest) + 1);
        },
        find, kErrDamaged},
-      {"page loop", [](Bytes&, Bytes& ix, std::int32_t root,
-                       std::int32_t) { PutI32(ix, root * kPage + 2, root); },
+      {"page loop",
+       [](Bytes&, Bytes& ix, std::int32_t root, std::int32_t) {
+         PutI32(ix, root * kPage + 2, root);
+       },
        find, kErrDamaged},
       {"data free chain that loops",
        [](Bytes& dat, Bytes&, std::int32_t, std::int32_t) { PutI32(dat, 3 * kRecord, 5); },

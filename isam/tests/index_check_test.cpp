@@ -1,6 +1,8 @@
 // The tree checker's reports: one small damaged index per report, each
 // damage done to the bytes of a closed file set, each report expected word
 // for word.
+#include "isam/index_check.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "isam/data_file.h"
 #include "isam/error_model.h"
 #include "isam/file_set_raw.h"
-#include "isam/index_check.h"
 #include "isam/index_file.h"
 #include "isam/page_pool.h"
 #include "platform/dos_file.h"
@@ -155,7 +156,8 @@ TEST_F(IndexCheckReports, EachDamageHasItsReport) {
     Bytes ix = ix_;
     c.damage(ix);
     const auto report = Report(ix, c.fault);
-    EXPECT_TRUE(Holds(report, c.report)) << c.what << ": " << c.report << " not in" << Shown(report);
+    EXPECT_TRUE(Holds(report, c.report))
+        << c.what << ": " << c.report << " not in" << Shown(report);
   }
 }
 

@@ -213,8 +213,9 @@ TEST_P(IoFaultTest, EveryFailingOperationLosesNothingCommitted) {
   RecordProperty("rebuilt", rebuilt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, IoFaultTest, ::testing::Values(0, 2),
-                         [](const auto& info) { return info.param == 0 ? "SingleUser" : "Shared"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, IoFaultTest, ::testing::Values(0, 2), [](const auto& info) {
+  return info.param == 0 ? "SingleUser" : "Shared";
+});
 
 }  // namespace
 }  // namespace isam::testing

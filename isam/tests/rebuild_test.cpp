@@ -214,8 +214,8 @@ TEST_F(RebuildTest, ARebuildEndedWhileItBuildsTheIndexesIsRefusedAndRebuiltAgain
   } cases[] = {
       {"killed", 128 + SIGKILL,
        [this] {
-         Settings.rebuildProgress = [](int keyNo, std::int32_t count, std::int32_t,
-                                       const void*, std::uint32_t) {
+         Settings.rebuildProgress = [](int keyNo, std::int32_t count, std::int32_t, const void*,
+                                       std::uint32_t) {
            if (keyNo == 1 && count == 2) std::raise(SIGKILL);
          };
          Rebuild();

@@ -129,7 +129,8 @@ inline std::string WhatIsUnsound(FileSet* fs) {
     std::string key;
     DbClearKey(fs, k);
     for (DbNextKey(fs, k, n, key); DbOk; DbNextKey(fs, k, n, key)) found.insert({key, n});
-    if (DbError != kErrNoNextKey) return "key " + std::to_string(k) + ": error " + std::to_string(DbError);
+    if (DbError != kErrNoNextKey)
+      return "key " + std::to_string(k) + ": error " + std::to_string(DbError);
     if (found != wanted[k]) return "key " + std::to_string(k) + " does not hold the records' keys";
   }
   return "";

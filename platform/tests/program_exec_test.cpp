@@ -25,9 +25,7 @@ class ProgramExecTest : public ::testing::Test {
     Script("edit", "printf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/args\"; exit 4");
     InstallConsole(&console_);
   }
-  void TearDown() override {
-    InstallConsole(nullptr);
-  }
+  void TearDown() override { InstallConsole(nullptr); }
   void Script(const std::string& name, const std::string& body) {
     std::ofstream(dir_ + "/" + name) << "#!/bin/sh\n" << body << "\n";
     fs::permissions(dir_ + "/" + name, fs::perms::owner_all);

@@ -37,9 +37,7 @@ class TerminalConsoleTest : public ::testing::Test {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     record_ = dir_ + "/record";
   }
-  void TearDown() override {
-    session_.reset();
-  }
+  void TearDown() override { session_.reset(); }
 
   void Start(std::vector<std::pair<std::string, std::string>> env = {},
              std::vector<std::string> unset = {"NO_COLOR"}) {
@@ -239,9 +237,8 @@ TEST_F(TerminalConsoleTest, WorkWithoutKeyWaitsReachesTheTerminalWhileItRuns) {
 // Refused before the terminal is touched, with one clear line.
 TEST_F(TerminalConsoleTest, TerminalsThatCannotShowTheScreenAreRefused) {
   for (const char* term : {"dumb", "no-such-terminal"}) {
-    session_ = std::make_unique<TmuxSession>(
-        TmuxOptions{.command = {KEY_ECHO_PATH}, .workingDirectory = dir_,
-                    .environment = {{"TERM", term}}});
+    session_ = std::make_unique<TmuxSession>(TmuxOptions{
+        .command = {KEY_ECHO_PATH}, .workingDirectory = dir_, .environment = {{"TERM", term}}});
     ASSERT_TRUE(session_->WaitForExit()) << term;
     EXPECT_EQ(session_->ExitCode(), 1) << term;
     EXPECT_EQ(session_->Stderr(), std::string("key_echo: cannot use the terminal: terminal type ") +

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/tests/error_log_line.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
-#include "common/tests/error_log_line.h"
 
 namespace {
 
@@ -198,8 +198,7 @@ TEST_F(ReminderE2E, AShortFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_EQ(s.ExitCode(), 1);
   EXPECT_TRUE(s.TerminalRestored());
   EXPECT_EQ(FileBytes(ReminderFile()), shortFile) << "the file is not overwritten";
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 100, "Reminder"));
+  EXPECT_TRUE(common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 100, "Reminder"));
 }
 
 // Keys typed while the terminal is too small answer nothing: the delete
@@ -251,8 +250,7 @@ TEST_F(ReminderE2E, AFullDiskKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(FileBytes(ReminderFile()), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(ReminderFile().parent_path()), {}), 1)
       << "no temporary file is left";
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 101, "Reminder"));
+  EXPECT_TRUE(common::testing::IsErrorLogLine(FileBytes(suite_ / "QBXERROR.ERR"), 101, "Reminder"));
 }
 
 TEST_F(ReminderE2E, ANameThatDoesNotVerifyIsTurnedAway) {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-
+#include "common/tests/error_log_line.h"
 #include "reminder/reminder_commands.h"
 #include "reminder/reminder_entry.h"
 #include "reminder/tests/reminder_fixture.h"
-#include "common/tests/error_log_line.h"
 
 namespace reminder::testing {
 namespace {
@@ -374,9 +373,7 @@ TEST_F(ReminderTest, AShortFileIsAFatalReadErrorAndIsLeftAsItWas) {
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(FileBytes(ReminderFile()), shortFile);
   const std::string log = FileBytes(scratch.path() / "QBXERROR.ERR");
-  EXPECT_TRUE(
-      common::testing::IsErrorLogLine(log, 100, "Reminder"))
-      << log;
+  EXPECT_TRUE(common::testing::IsErrorLogLine(log, 100, "Reminder")) << log;
   EXPECT_EQ(keys.messages, std::vector<std::string>{" 100: Fatal QBX Error"});
 }
 

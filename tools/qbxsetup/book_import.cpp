@@ -34,7 +34,6 @@ std::string DosOf(const std::string& hostPath) {
   return platform::DosNameOf(fs::absolute(hostPath).lexically_normal().string());
 }
 
-
 std::string Counts(const book::ImportCounts& c) {
   return std::to_string(c.stored) + " stored, " + std::to_string(c.skipped) + " skipped, " +
          std::to_string(c.notStored) + " failed";

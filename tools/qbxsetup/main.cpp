@@ -225,7 +225,8 @@ int main(int argc, char** argv) {
   // A failure inside the record files ends the run through the exit chain
   // with the DOS or run-time error number; say so in one line.
   platform::AddExitProc([] {
-    if (platform::ExitCode() > 1) std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode());
+    if (platform::ExitCode() > 1)
+      std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode());
   });
   return qbxsetup::Main(argc, argv);
 }

@@ -51,7 +51,6 @@ std::string SettingsName(const std::string& suiteDos) {
   return suiteDos + "\\" + std::string(common::kSettingsFileName);
 }
 
-
 bool ReadUsers(std::vector<common::UserRecord>& users, std::string& error) {
   users.clear();
   const std::string name = common::UserFilePath(common::DataPath);

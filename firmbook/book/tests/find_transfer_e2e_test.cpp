@@ -52,9 +52,7 @@ class FindTransferE2E : public ::testing::Test {
     ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
     fs::copy_file(QBX_DEMO_CONTACTS, suite_ / "demo.csv");
   }
-  void TearDown() override {
-    unsetenv("QBX_DRIVE_C");
-  }
+  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
   // qbxsetup in dir (the suite once it exists), as a station of kind 2.
   int Setup(const std::string& arguments) const {
@@ -190,9 +188,9 @@ TEST_F(FindTransferE2E, TheTransferMenuImportsAFewHundredLines) {
   Keys(s, {"T", "I"});
   Text(s, "c:\\suite\\demo.csv");
   s.SendKeys({"Enter"});
-  ASSERT_TRUE(s.WaitForText(std::to_string(kDemoLines) +
-                                " records imported from C:\\SUITE\\DEMO.CSV - Press any key",
-                            milliseconds(60000)))
+  ASSERT_TRUE(s.WaitForText(
+      std::to_string(kDemoLines) + " records imported from C:\\SUITE\\DEMO.CSV - Press any key",
+      milliseconds(60000)))
       << s.ScreenText();
   EXPECT_NE(s.Row(2).find(std::to_string(kDemoLines) + " records"), std::string::npos)
       << s.ScreenText();

@@ -91,7 +91,8 @@ TEST_F(FindTransferTest, LabelAndExportFilesHoldTheChosenRecords) {
 
 TEST_F(FindTransferTest, ImportStoresEveryLineAndCountsThem) {
   std::string csv;
-  for (int i = 0; i < 30; ++i) csv += "\"Mr\",\"First" + std::to_string(i) + "\",\"Surname\",\"Co\"\n";
+  for (int i = 0; i < 30; ++i)
+    csv += "\"Mr\",\"First" + std::to_string(i) + "\",\"Surname\",\"Co\"\n";
   std::ofstream(scratch.path() / "in.csv", std::ios::binary) << csv << "\"\",\"Last\"";
   std::filesystem::create_directory(scratch.path() / "adir");
   Type("T");

@@ -1,11 +1,12 @@
 // Import files as the disk gives them: blocks, odd files, a round trip with
 // the export lines; and the field-use file when it is short or nonsense.
+#include "firmbook/book/import_file.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "firmbook/book/field_use.h"
-#include "firmbook/book/import_file.h"
 #include "firmbook/book/tests/book_fixture.h"
 #include "firmbook/book/transfer_lines.h"
 
@@ -88,10 +89,20 @@ TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
 // texts here have none.
 TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   std::vector<Record> records = {
-      Contact({{kTitle, "Dr"}, {kFirst, "Anna"}, {kSurname, "Bell"}, {kCompany, "Kiln Quay & Co"},
-               {kAddress1, "1 Mill Lane"}, {kAddress4, "Leeds"}, {kPostCode, "LS1 2AB"}}),
-      Contact({{kFirst, std::string(20, 'f')}, {kCompany, std::string(40, 'c')},
-               {kPhoneNo, "0100 55"}, {kNotes3, "\x82t\x82 \x9c" "5"}, {kCodeI, "DATE"}}),
+      Contact({{kTitle, "Dr"},
+               {kFirst, "Anna"},
+               {kSurname, "Bell"},
+               {kCompany, "Kiln Quay & Co"},
+               {kAddress1, "1 Mill Lane"},
+               {kAddress4, "Leeds"},
+               {kPostCode, "LS1 2AB"}}),
+      Contact({{kFirst, std::string(20, 'f')},
+               {kCompany, std::string(40, 'c')},
+               {kPhoneNo, "0100 55"},
+               {kNotes3,
+                "\x82t\x82 \x9c"
+                "5"},
+               {kCodeI, "DATE"}}),
       Contact({{kSurname, "Ng"}}),
   };
   // Every field in its own column, last field first.
@@ -99,7 +110,8 @@ TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   for (int f = 1; f <= FirmBook().FieldCount(); ++f)
     SetFieldText(FirmBook(), use, f, std::to_string(FirmBook().FieldCount() + 1 - f));
   std::string file;
-  for (const Record& r : records) file += ExportLine(FirmBook(), FieldsByColumn(FirmBook(), use), r);
+  for (const Record& r : records)
+    file += ExportLine(FirmBook(), FieldsByColumn(FirmBook(), use), r);
   ImportCounts counts;
   ImportHooks hooks;
   std::vector<Record> back;
@@ -154,7 +166,9 @@ TEST_F(ImportFileTest, SavedFieldUseReplacesTheFileWhole) {
   const std::string bytes = FileBytes(scratch.path() / "CFldUse.dat");
   ASSERT_EQ(bytes.size(), 524u);
   EXPECT_EQ(bytes.substr(0, 8), std::string(8, '\0'));
-  EXPECT_EQ(bytes.substr(8, 2), "\x01" "2");
+  EXPECT_EQ(bytes.substr(8, 2),
+            "\x01"
+            "2");
   for (const auto& e : std::filesystem::directory_iterator(scratch.path()))
     EXPECT_NE(e.path().extension(), ".$$$") << e.path();
 }

@@ -1,9 +1,10 @@
 // Import lines as tables: bytes in, the field texts of each line out, fed
 // in blocks of 2048 bytes as a file is read.
+#include "firmbook/book/import_lines.h"
+
 #include <gtest/gtest.h>
 
 #include "firmbook/book/field_use.h"
-#include "firmbook/book/import_lines.h"
 #include "firmbook/book/tests/book_fixture.h"
 
 namespace book::testing {
@@ -54,8 +55,8 @@ struct LineCase {
 
 TEST(ImportLines, SplitsKeepsAndCutsAsTheFormatSays) {
   const std::string longText(300, 'x');
-  const std::string acrossBlocks = std::string(2040, ' ') + "\r\n" + "Ann,Hale," +
-                                   std::string(40, 'k') + "," + "AB1\r\n";
+  const std::string acrossBlocks =
+      std::string(2040, ' ') + "\r\n" + "Ann,Hale," + std::string(40, 'k') + "," + "AB1\r\n";
   const std::vector<LineCase> cases = {
       {"CR LF", "Ann,Hale\r\nBo,Rust\r\n", {"1=Ann|2=Hale", "1=Bo|2=Rust"}},
       {"CR alone", "Ann,Hale\rBo,Rust\r", {"1=Ann|2=Hale", "1=Bo|2=Rust"}},
@@ -67,16 +68,22 @@ TEST(ImportLines, SplitsKeepsAndCutsAsTheFormatSays) {
        "\"Hale, Ann\",Rust,Kiln\r\n",
        {"1=Hale Ann|2=Rust|5=Kiln"}},
       {"a quote toggles and is not kept", "A\"n,n\"a,B\"\"o\r\n", {"1=Anna|2=Bo"}},
-      {"an open quote ends with its line", "\"Ann,Hale\r\nBo,Rust\r\n",
+      {"an open quote ends with its line",
+       "\"Ann,Hale\r\nBo,Rust\r\n",
        {"1=AnnHale", "1=Bo|2=Rust"}},
-      {"control characters dropped", "A\tn\x01n,\x1bHa\x7fle\x0c\r\n", {"1=Ann|2=Ha\x7f" "le"}},
+      {"control characters dropped",
+       "A\tn\x01n,\x1bHa\x7fle\x0c\r\n",
+       {"1=Ann|2=Ha\x7f"
+        "le"}},
       {"BBh-D3h dropped, BAh and D4h kept", "\xba\xbb\xc4\xd3\xd4\r\n", {"1=\xba\xd4"}},
       {"trailing blanks removed, leading kept", "  Ann  , Hale \r\n", {"1=  Ann|2= Hale"}},
-      {"cut to capacity as read", "Ann,Hale,Kiln," + longText + "\r\n",
+      {"cut to capacity as read",
+       "Ann,Hale,Kiln," + longText + "\r\n",
        {"1=Ann|2=Hale|5=Kiln|10=xxxxxxxx"}},
       {"cut first, then the blanks after the cut removed", ",,,AB1     CD\r\n", {"10=AB1"}},
       {"columns no field takes dropped", "a,b,c,d,e,f,g\r\n", {"1=a|2=b|5=c|10=d"}},
-      {"a line across two blocks", acrossBlocks,
+      {"a line across two blocks",
+       acrossBlocks,
        {"-", "1=Ann|2=Hale|5=" + std::string(40, 'k') + "|10=AB1"}},
   };
   for (const LineCase& c : cases) {
@@ -97,9 +104,17 @@ TEST(ImportLines, AColumnGoesToTheFirstFieldThatTakesIt) {
 TEST(ImportLines, UnicodeFromAUtf8FileBecomesCodePage437) {
   const std::vector<LineCase> cases = {
       {"letters with a form", "Jos\xc3\xa9,M\xc3\xbcller\r\n", {"1=Jos\x82|2=M\x81ller"}},
-      {"a character without one becomes ?", "\xe2\x82\xac" "5,\xe6\x97\xa5\r\n", {"1=?5|2=?"}},
-      {"a byte order mark at the start is dropped", "\xef\xbb\xbf" "Ann\r\n", {"1=Ann"}},
-      {"a box character is read and then dropped as the format says", "a\xe2\x94\x80" "b\n",
+      {"a character without one becomes ?",
+       "\xe2\x82\xac"
+       "5,\xe6\x97\xa5\r\n",
+       {"1=?5|2=?"}},
+      {"a byte order mark at the start is dropped",
+       "\xef\xbb\xbf"
+       "Ann\r\n",
+       {"1=Ann"}},
+      {"a box character is read and then dropped as the format says",
+       "a\xe2\x94\x80"
+       "b\n",
        {"1=ab"}},
   };
   for (const LineCase& c : cases) {

@@ -1,8 +1,9 @@
 // Label and export lines byte for byte, as tables of records and field uses.
+#include "firmbook/book/transfer_lines.h"
+
 #include <gtest/gtest.h>
 
 #include "firmbook/book/tests/book_fixture.h"
-#include "firmbook/book/transfer_lines.h"
 
 namespace book::testing {
 namespace {
@@ -29,17 +30,21 @@ TEST(LabelLine, HoldsTheNameThenPositionCompanyAddressAndPostCode) {
     std::string line;
   };
   const Case cases[] = {
-      {"only surname and company",
-       Contact({{kSurname, "Smith"}, {kCompany, "Acme"}}),
+      {"only surname and company", Contact({{kSurname, "Smith"}, {kCompany, "Acme"}}),
        "\"Smith \",\"\",\"Acme\",\"\",\"\",\"\",\"\",\"\"\r\n"},
       {"title, first name and surname each followed by a blank",
-       Contact({{kTitle, "Dr"}, {kFirst, "Anna"}, {kSurname, "Bell"}, {kPosition, "Buyer"},
-                {kAddress1, "1 Mill Lane"}, {kAddress4, "Leeds"}, {kPostCode, "LS1 2AB"},
-                {kPhoneNo, "555"}, {kNotes1, "never"}}),
+       Contact({{kTitle, "Dr"},
+                {kFirst, "Anna"},
+                {kSurname, "Bell"},
+                {kPosition, "Buyer"},
+                {kAddress1, "1 Mill Lane"},
+                {kAddress4, "Leeds"},
+                {kPostCode, "LS1 2AB"},
+                {kPhoneNo, "555"},
+                {kNotes1, "never"}}),
        "\"Dr Anna Bell \",\"Buyer\",\"\",\"1 Mill Lane\",\"\",\"\",\"Leeds\",\"LS1 2AB\"\r\n"},
       {"an empty record", ClearedRecord(), "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"},
-      {"a double quote inside a text is doubled",
-       Contact({{kCompany, "The \"Anchor\""}}),
+      {"a double quote inside a text is doubled", Contact({{kCompany, "The \"Anchor\""}}),
        "\"\",\"\",\"The \"\"Anchor\"\"\",\"\",\"\",\"\",\"\",\"\"\r\n"},
   };
   for (const Case& c : cases) {
@@ -62,28 +67,29 @@ TEST(ExportLine, WritesTheFirstFieldOfEachColumnInColumnOrder) {
   auto use = [](std::initializer_list<std::pair<int, std::string_view>> columns) {
     return Contact(columns);
   };
-  const Record r = Contact({{kTitle, "Mr"}, {kFirst, "Ian"}, {kSurname, "Hart"}, {kCompany, "Kiln"},
-                            {kAddress1, "2 Quay"}, {kPostCode, "B1"}, {kPhoneNo, "0123"}});
+  const Record r = Contact({{kTitle, "Mr"},
+                            {kFirst, "Ian"},
+                            {kSurname, "Hart"},
+                            {kCompany, "Kiln"},
+                            {kAddress1, "2 Quay"},
+                            {kPostCode, "B1"},
+                            {kPhoneNo, "0123"}});
   struct Case {
     const char* name;
     FieldUse use;
     std::string line;
   };
   const Case cases[] = {
-      {"the default definition: nine fields",
-       DefaultFieldUse(D()),
+      {"the default definition: nine fields", DefaultFieldUse(D()),
        "\"Mr\",\"Ian\",\"Hart\",\"Kiln\",\"2 Quay\",\"\",\"\",\"\",\"B1\"\r\n"},
       {"columns 1, 2 and 5 only: three fields, none for 3 and 4",
-       use({{kPhoneNo, "5"}, {kSurname, "1"}, {kCompany, "2"}}),
-       "\"Hart\",\"Kiln\",\"0123\"\r\n"},
+       use({{kPhoneNo, "5"}, {kSurname, "1"}, {kCompany, "2"}}), "\"Hart\",\"Kiln\",\"0123\"\r\n"},
       {"two fields on one column: the first in field order",
-       use({{kFirst, "2"}, {kSurname, "1"}, {kCompany, "2"}}),
-       "\"Hart\",\"Ian\"\r\n"},
+       use({{kFirst, "2"}, {kSurname, "1"}, {kCompany, "2"}}), "\"Hart\",\"Ian\"\r\n"},
       {"empty, 0 and nonsense take no column",
        use({{kFirst, "0"}, {kSurname, "x1"}, {kCompany, "1"}, {kTitle, "-2"}, {kPhoneNo, "2 "}}),
        "\"Kiln\"\r\n"},
-      {"a column beyond the field count is not written",
-       use({{kFirst, "1"}, {kSurname, "25"}}),
+      {"a column beyond the field count is not written", use({{kFirst, "1"}, {kSurname, "25"}}),
        "\"Ian\"\r\n"},
   };
   for (const Case& c : cases) {

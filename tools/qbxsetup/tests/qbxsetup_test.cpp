@@ -39,7 +39,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
 
 class QbxsetupTest : public ::testing::Test {
  protected:
-
   // Runs qbxsetup with args in directory cwd (the scratch directory by
   // default), without any QBX_DRIVE_ mapping, so every path is on C:.
   Outcome RunQbxsetup(std::vector<std::string> args, const fs::path& cwd = {}) {
@@ -153,7 +152,8 @@ TEST_F(QbxsetupTest, RefusesWhatItCannotWriteWithOneLineAndWritesNothing) {
   ExpectOneLineError(RunQbxsetup({"init", "missing/suite"}), "does not exist");
   EXPECT_FALSE(fs::exists(scratch / "missing"));
   ExpectOneLineError(RunQbxsetup({"init", "suite", "--owner", std::string(64, 'o')}), "63");
-  ExpectOneLineError(RunQbxsetup({"init", "suite", "--data", std::string(40, 'd')}), "40 characters");
+  ExpectOneLineError(RunQbxsetup({"init", "suite", "--data", std::string(40, 'd')}),
+                     "40 characters");
   EXPECT_FALSE(fs::exists(scratch / "suite"));
   ExpectOneLineError(RunQbxsetup({"user", "list"}), "settings file");
   ExpectOneLineError(RunQbxsetup({"user", "list", "--suite", "nowhere"}), "does not exist");
@@ -238,8 +238,8 @@ TEST_F(QbxsetupTest, UserAddRefusesBadNamesNumbersAndDuplicates) {
   for (const char* number : {"256", "-1", "7x", "", "1000000"}) {
     ExpectOneLineError(RunQbxsetup({"user", "add", "Anna", number}, suite), "0 to 255");
   }
-  ExpectOneLineError(RunQbxsetup({"user", "add", "Anna", "1", "--key", std::string(16, 'k')}, suite),
-                     "key text");
+  ExpectOneLineError(
+      RunQbxsetup({"user", "add", "Anna", "1", "--key", std::string(16, 'k')}, suite), "key text");
   EXPECT_FALSE(fs::exists(suite / "DATA" / "USER31.DAT"));
 
   ASSERT_EQ(RunQbxsetup({"user", "add", "Fifteen-letters", "255"}, suite).exitCode, 0);
