@@ -1,11 +1,11 @@
 #include "firmbook/codes.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "common/centring.h"
 #include "common/checked_file.h"
 #include "common/colour_scheme.h"
 #include "common/dates.h"
@@ -63,10 +63,6 @@ constexpr KeySet kEditExits =
 // changed in this run and is not written back.
 CodeNames loadedNames{};
 CodeTable loadedTable{};
-
-int HalfRounded(std::size_t length) {
-  return static_cast<int>(std::lround(static_cast<double>(length) / 2.0));
-}
 
 std::string PadRight(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
@@ -222,7 +218,7 @@ void CodeList(int k) {
     SetPickList(list, i, CodeLine(i, e.Code.view(), e.Description.view()));
   }
   const std::string name = NameOf(k);
-  const int start = std::max(1, 12 - HalfRounded(name.size()));
+  const int start = std::max(1, 12 - common::HalfUp(name.size() / 2.0));
   std::string title =
       PadRight(common::Spaces(start - 1) + name + " " + std::string(kCodesHeading), kListWidth);
   common::RestoreScreen();
@@ -321,7 +317,7 @@ void ShowCodeList(int k) {
     common::SetWindow(11, 5, 38, 15);
     const std::string title = " " + NameOf(k) + " " + std::string(kCodesHeading) + " ";
     common::SetColours(ColourTable[10], ColourTable[8]);
-    common::WriteAt(std::max(1, 15 - HalfRounded(title.size())), 1, title);
+    common::WriteAt(std::max(1, 15 - common::HalfUp(title.size() / 2.0)), 1, title);
     common::SetColours(ColourTable[9], ColourTable[8]);
     int row = 2;
     for (const CodeEntry& e : Codes[k - 1]) {
@@ -351,7 +347,7 @@ bool ShowCodeFieldHint(int field, bool editMode) {
   const bool named = field >= kCodeA && field <= kCodeI && !CodeFieldNames[k - 1].empty();
   if (named) {
     const std::string name = NameOf(k);
-    common::WriteAt(64 - HalfRounded(name.size()), 5, name);
+    common::WriteAt(64 - common::HalfUp(name.size() / 2.0), 5, name);
   } else {
     common::WriteAt(61, 5, kCodesHeading);
   }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/tests/error_log_line.h"
 #include "homebook/tests/homebook_session.h"
 #include "isam/database.h"
 
@@ -160,8 +160,7 @@ TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_TRUE(s.TerminalRestored());
   EXPECT_EQ(FileBytes(root_ / "HOME" / "PACFG30.DAT"), shortFile);
   EXPECT_TRUE(
-      std::regex_match(FileBytes(root_ / "suite" / "QBXERROR.ERR"),
-                       std::regex("QBX Error 100 in Homebook at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      common::testing::IsErrorLogLine(FileBytes(root_ / "suite" / "QBXERROR.ERR"), 100, "Homebook"))
       << FileBytes(root_ / "suite" / "QBXERROR.ERR");
   EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
 }

@@ -21,6 +21,7 @@
 #include "homebook/tests/expected_help.h"
 #include "homebook/tests/stored_sets.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace homebook::testing {
@@ -68,18 +69,11 @@ class HomebookE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern = (std::filesystem::temp_directory_path() / "homebook-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     ASSERT_EQ(
         std::system(("QBX_DRIVE_C=" + Quoted(root_.string()) + " " + Quoted(QBX_QBXSETUP_PATH) +
                      " init " + Quoted((root_ / "suite").string()))
                         .c_str()),
         0);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
 
   // A program of the suite started in the suite directory, drive C: being
@@ -199,7 +193,8 @@ class HomebookE2E : public ::testing::Test {
     EXPECT_TRUE(s.TerminalRestored());
   }
 
-  std::filesystem::path root_;
+  platform::testing::ScratchDirectory scratch_{"homebook-e2e"};
+  std::filesystem::path root_ = scratch_.path();
 };
 
 }  // namespace homebook::testing

@@ -49,13 +49,13 @@ class FindTransferE2E : public ::testing::Test {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
     suite_ = root_ / "suite";
     setenv("QBX_DRIVE_C", root_.c_str(), 1);
-    ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
+    ASSERT_EQ(Qbxsetup("init " + Quoted(suite_.string())), 0);
     fs::copy_file(QBX_DEMO_CONTACTS, suite_ / "demo.csv");
   }
   void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
   // qbxsetup in dir (the suite once it exists), as a station of kind 2.
-  int Setup(const std::string& arguments) const {
+  int Qbxsetup(const std::string& arguments) const {
     const fs::path dir = fs::exists(suite_) ? suite_ : root_;
     const std::string line = "cd " + Quoted(dir.string()) +
                              " && QBX_NETKIND=2 ASAN_OPTIONS=detect_leaks=0 " +
@@ -112,7 +112,7 @@ class FindTransferE2E : public ::testing::Test {
 TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
   TmuxSession s = Start();
   AtMenu(s);
-  ASSERT_EQ(Setup("import demo.csv"), 0);
+  ASSERT_EQ(Qbxsetup("import demo.csv"), 0);
   // This station adds one of its own after the import.
   Keys(s, {"IC"});
   Text(s, "Ida");
@@ -178,7 +178,7 @@ TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
 // Nobody sits at an import to answer the book's "create it?" question.
 TEST_F(FindTransferE2E, AnImportIntoAMissingDataDirectoryEndsWithOneAndCreatesNothing) {
   fs::remove_all(DataDir());
-  EXPECT_EQ(Setup("import demo.csv"), 1);
+  EXPECT_EQ(Qbxsetup("import demo.csv"), 1);
   EXPECT_FALSE(fs::exists(DataDir()));
 }
 
