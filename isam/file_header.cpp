@@ -1,5 +1,6 @@
 #include "isam/file_header.h"
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/index_page.h"
 
@@ -125,7 +126,11 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
     return 0;
   }
   platform::LeI32 link;
-  FileReadAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);
+  if (i == 0) {
+    ReadSlot(fs, n, 0, sizeof link, &link);
+  } else {
+    FileReadAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+  }
   if (!DbOk) return 0;
   const std::int32_t next = link;
   const bool linkInFile = next == kNoFreeSlot || (next >= 1 && next <= d.allocated && next != n);
@@ -147,7 +152,11 @@ void FreeSlot(FileSet& fs, int i, std::int32_t n) {
   if (d.freeCount >= d.allocated) return Fail(kErrDamaged);
   d.headerChanged = true;
   platform::LeI32 link = d.freeHead;
-  FileWriteAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);
+  if (i == 0) {
+    WriteSlot(fs, n, 0, sizeof link, &link);
+  } else {
+    FileWriteAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+  }
   if (!DbOk) return;
   d.freeHead = n;
   d.freeCount += 1;

@@ -50,7 +50,8 @@ struct FileDesc {
   std::uint8_t pathDepth = 0;                    // 0 = no current entry
 };
 
-struct LockState;  // the lock layer's per-set state
+struct LockState;   // the lock layer's per-set state
+struct PageBuffer;  // a buffer of the page pool
 
 struct FileSet {
   FileRec dataFile;
@@ -66,7 +67,15 @@ struct FileSet {
   // byte 0 any more, so the next open refuses the set and it is rebuilt.
   bool unfinished = false;
   bool shared = false;             // opened in deny-none mode
+  // Records written since the write lock was taken: other stations drop
+  // the data blocks they keep.
+  bool recordsChanged = false;
   LockState* lock = nullptr;
+  // The pool's buffers that hold this set's index pages and data blocks,
+  // and the changed ones among them, so that a flush, a lock release or a
+  // close visits what the set holds and not the whole pool.
+  PageBuffer* buffers = nullptr;
+  PageBuffer* changedBuffers = nullptr;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against
 };
 

@@ -59,7 +59,7 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
   }
   for (int i = 0; i <= fs.keyCount; ++i) {
     if (!bits.Test(i)) continue;
-    if (i >= 1) DiscardIndexPages(&fs, i);
+    DiscardIndexPages(&fs, i);  // for the data file its blocks
     if (!ReloadHeader(fs, i)) {
       ls.forceRefresh = true;
       return false;
@@ -165,6 +165,7 @@ ChangeBits CollectChanges(const FileSet& fs) {
   for (int i = 0; i <= fs.keyCount; ++i) {
     if (fs.desc[i].headerChanged || fs.desc[i].headerWritten) bits.Set(i);
   }
+  if (fs.recordsChanged) bits.Set(0);
   if (fs.changed) bits.Set(bits.AnyBit());
   return bits;
 }

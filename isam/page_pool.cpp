@@ -16,11 +16,16 @@
 // owner is in the lookup table under (owner, keyNo, pageNo), a free one is
 // not; no two buffers hold the same page. The lookup table only finds what
 // a search of the ring would find; it never changes which buffer is used.
+// A buffer with an owner is in the owner's list of buffers, a dirty one
+// also in the owner's list of changed buffers; a free one is in neither.
 #include "isam/page_pool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
 #include "platform/dos_file.h"
@@ -80,10 +85,32 @@ void Unhash(PageBuffer* b) {
   b->hashNext = nullptr;
 }
 
-void Release(PageBuffer* b) {
-  Unhash(b);
-  b->owner = nullptr;
+// Takes a dirty buffer off its owner's list of changed buffers.
+void Unchange(PageBuffer* b) {
+  if (!b->dirty) return;
   b->dirty = false;
+  if (b->changedPrev) {
+    b->changedPrev->changedNext = b->changedNext;
+  } else {
+    b->owner->changedBuffers = b->changedNext;
+  }
+  if (b->changedNext) b->changedNext->changedPrev = b->changedPrev;
+  b->changedPrev = b->changedNext = nullptr;
+}
+
+void Release(PageBuffer* b) {
+  if (!b->owner) return;
+  Unchange(b);
+  Unhash(b);
+  FileSet* fs = b->owner;
+  if (b->setPrev) {
+    b->setPrev->setNext = b->setNext;
+  } else {
+    fs->buffers = b->setNext;
+  }
+  if (b->setNext) b->setNext->setPrev = b->setPrev;
+  b->setPrev = b->setNext = nullptr;
+  b->owner = nullptr;
 }
 
 void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -91,7 +118,12 @@ void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->keyNo = static_cast<std::uint8_t>(keyNo);
   b->pageNo = pageNo;
   b->dirty = false;
+  b->held = b->dirtyLo = b->dirtyHi = 0;
   Hash(b);
+  b->setPrev = nullptr;
+  b->setNext = fs->buffers;
+  if (fs->buffers) fs->buffers->setPrev = b;
+  fs->buffers = b;
 }
 
 void Touch(PageBuffer* b) {
@@ -173,13 +205,44 @@ void RebuildTable() {
 }
 
 // The buffer at poolHead, written first when dirty; nullptr when that fails.
+// A data block goes out with every other changed block of its file, in file
+// order, so that the data file never has a gap.
 PageBuffer* Victim() {
   PageBuffer* v = poolHead;
   if (v->dirty) {
-    WritePage(v);
+    if (v->keyNo == 0) {
+      WriteSetBlocks(v->owner);
+    } else {
+      WritePage(v);
+    }
     if (!DbOk) return nullptr;
   }
   return v;
+}
+
+// The set's dirty buffers of index keyNo (0: data blocks; -1: all of
+// them), by index and page number.
+std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
+  std::vector<PageBuffer*> changed;
+  for (PageBuffer* b = fs->changedBuffers; b; b = b->changedNext) {
+    if (keyNo < 0 || b->keyNo == keyNo) changed.push_back(b);
+  }
+  std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
+    return a->keyNo != b->keyNo ? a->keyNo < b->keyNo : a->pageNo < b->pageNo;
+  });
+  return changed;
+}
+
+// Frees the buffers of fs (of index keyNo; -1: all) where they stand.
+void Discard(FileSet* fs, int keyNo) {
+  for (PageBuffer* b = fs->buffers; b;) {
+    PageBuffer* next = b->setNext;
+    if (keyNo < 0 || b->keyNo == keyNo) {
+      Release(b);
+      Scatter();
+    }
+    b = next;
+  }
 }
 
 // Gives the victim at poolHead its new page and makes it the most recent.
@@ -240,6 +303,22 @@ int DbInitPagePool(std::uint32_t keep) {
 }
 
 void DbDonePagePool() {
+  // Records written to a set still open reach its data file, as they did
+  // before they were kept in blocks; a failure leaves the set unfinished.
+  const bool ok = DbOk;
+  const std::int16_t error = DbError;
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.count; ++i) {
+      if (FileSet* fs = batch.buffers[i].owner) WriteSetBlocks(fs);
+    }
+  }
+  DbOk = ok;
+  DbError = error;
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.count; ++i) {
+      if (FileSet* fs = batch.buffers[i].owner) fs->buffers = fs->changedBuffers = nullptr;
+    }
+  }
   for (Batch& batch : batches) {
     for (int i = 0; i < batch.count; ++i) batch.buffers[i].~PageBuffer();
     ::operator delete(batch.buffers);
@@ -314,11 +393,17 @@ void FreePage(PageBuffer* b) {
 }
 
 void MarkPageDirty(PageBuffer* b) {
+  if (b->dirty) return;
   b->dirty = true;
+  FileSet* fs = b->owner;
+  b->changedPrev = nullptr;
+  b->changedNext = fs->changedBuffers;
+  if (fs->changedBuffers) fs->changedBuffers->changedPrev = b;
+  fs->changedBuffers = b;
 }
 
 void WritePage(PageBuffer* b) {
-  b->dirty = false;
+  Unchange(b);
   FileSet& fs = *b->owner;
   const int keyLength = fs.desc[b->keyNo].keyLength;
   CompactPage(b->image, keyLength, scratch);
@@ -333,16 +418,15 @@ void WritePage(PageBuffer* b) {
 }
 
 void FlushSetPages(FileSet* fs, bool release) {
-  if (poolHead) {
-    PageBuffer* b = poolHead;
-    do {
-      if (b->owner == fs) {
-        if (b->dirty) WritePage(b);
-        if (release) Release(b);
-      }
-      b = b->next;
-    } while (b != poolHead);
-    if (release) Reorder();
+  WriteSetBlocks(fs);
+  for (PageBuffer* b : ChangedOf(fs, -1)) WritePage(b);
+  if (release) {
+    const bool wasGathered = gathered;
+    while (PageBuffer* b = fs->buffers) {
+      Release(b);
+      if (wasGathered) Gather(b);
+    }
+    if (!wasGathered) Reorder();
   }
   for (int i = 1; i <= fs->keyCount; ++i) {
     FileDesc& d = fs->desc[i];
@@ -355,27 +439,76 @@ void FlushSetPages(FileSet* fs, bool release) {
 }
 
 void DiscardSetPages(FileSet* fs) {
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    if (b->owner == fs) {
-      Release(b);
-      Scatter();
-    }
-    b = b->next;
-  } while (b != poolHead);
+  Discard(fs, -1);
 }
 
 void DiscardIndexPages(FileSet* fs, int keyNo) {
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    if (b->owner == fs && b->keyNo == keyNo) {
-      Release(b);
-      Scatter();
-    }
-    b = b->next;
-  } while (b != poolHead);
+  Discard(fs, keyNo);
+}
+
+PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo) {
+  if (!poolHead) return nullptr;
+  PageBuffer* b = Lookup(fs, 0, blockNo);
+  if (b) Touch(b);
+  return b;
+}
+
+PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly) {
+  if (!poolHead || (freeOnly && poolHead->owner)) return nullptr;
+  PageBuffer* v = Victim();
+  if (!v) return nullptr;
+  Release(v);
+  TakeVictim(v, fs, 0, blockNo);
+  return v;
+}
+
+void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
+  if (b->dirty) {
+    b->dirtyLo = std::uint16_t(std::min<int>(b->dirtyLo, lo));
+    b->dirtyHi = std::uint16_t(std::max<int>(b->dirtyHi, hi));
+    return;
+  }
+  b->dirtyLo = std::uint16_t(lo);
+  b->dirtyHi = std::uint16_t(hi);
+  MarkPageDirty(b);
+}
+
+void DropBlock(PageBuffer* b) {
+  Release(b);
+  Scatter();
+}
+
+void WriteSetBlocks(FileSet* fs) {
+  if (!fs->changedBuffers) return;
+  // Neighbouring blocks go out in one call: a run of whole slots is the
+  // same bytes, whatever the pieces.
+  static std::uint8_t run[65520];
+  std::uint64_t runStart = 0;
+  std::uint32_t runBytes = 0;
+  bool failed = false;
+  auto put = [&] {
+    if (runBytes == 0) return;
+    const bool before = DbOk;
+    FileWriteAt(fs->dataFile, runStart, runBytes, run);
+    counters.blockWrites += 1;
+    if (before && !DbOk) failed = true;
+    runBytes = 0;
+  };
+  const std::uint32_t length = std::uint32_t(fs->desc[0].slotSize);
+  const std::int32_t perBlock = SlotsPerBlock(*fs);
+  for (PageBuffer* b : ChangedOf(fs, 0)) {
+    const std::uint64_t at =
+        (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + b->dirtyLo) * length;
+    const std::uint32_t bytes = std::uint32_t(b->dirtyHi - b->dirtyLo) * length;
+    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
+    if (runBytes == 0) runStart = at;
+    std::memcpy(run + runBytes, reinterpret_cast<const std::uint8_t*>(&b->image) +
+                                    std::size_t(b->dirtyLo) * length, bytes);
+    runBytes += bytes;
+    Unchange(b);
+  }
+  put();
+  if (failed) fs->unfinished = true;  // the blocks' changes are lost with their dirty marks
 }
 
 PageBuffer* PoolHead() {
@@ -386,6 +519,13 @@ int PoolSize() {
 }
 PoolCounters PoolStats() {
   return counters;
+}
+void CountBlockTransfer(bool write) {
+  if (write) {
+    counters.blockWrites += 1;
+  } else {
+    counters.blockReads += 1;
+  }
 }
 
 }  // namespace isam

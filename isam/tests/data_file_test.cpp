@@ -11,7 +11,9 @@
 
 #include "engine_fixture.h"
 #include "isam/error_model.h"
+#include "isam/file_set_raw.h"
 #include "isam/index_check.h"
+#include "isam/page_pool.h"
 
 namespace isam::testing {
 namespace {
@@ -96,7 +98,9 @@ TEST_F(DataFileTest, RecordNumbersOutsideTheFileAreRefused) {
   EXPECT_DB_ERROR(kErrInvalidHandle);
 }
 
-TEST_F(DataFileTest, FullDiskGivesShortWrite) {
+// Records are kept in blocks and reach the disk when the set writes its
+// pages back: a full disk shows there, and leaves the set unfinished.
+TEST_F(DataFileTest, FullDiskFailsTheWriteBackAndLeavesTheSetDirty) {
   Add('a');
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -106,13 +110,15 @@ TEST_F(DataFileTest, FullDiskGivesShortWrite) {
     setrlimit(RLIMIT_FSIZE, &rl);
     std::int32_t r = 0;
     char rec[24] = {};
-    AddRecord(fs_, r, rec);  // slot 2 fits
-    if (!DbOk) _exit(1);
-    AddRecord(fs_, r, rec);  // slot 3 is cut short
+    AddRecord(fs_, r, rec);
+    AddRecord(fs_, r, rec);  // slot 3 does not fit, but is only kept
+    if (!DbOk || r != 3) _exit(1);
+    FlushSetPages(fs_, false);
     if (DbOk || DbError != kErrShortWrite) _exit(2);
-    // The slot is given back: the next add tries the same number.
-    if (fs_->desc[0].allocated != 2) _exit(3);
-    _exit(0);
+    CloseFileSetRaw(fs_);
+    if (DbOk || DbError != kErrCloseStep) _exit(3);
+    OpenFileSetRaw(fs_, Name("DATA"), Name("DATA"), false);
+    _exit(!DbOk && DbError == kErrSetNotUsable ? 0 : 4);
   }
   int status = 0;
   waitpid(pid, &status, 0);
