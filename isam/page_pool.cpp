@@ -284,8 +284,10 @@ int DbInitPagePool(std::uint32_t keep) {
     return poolCount;
   }
   for (int i = 0; i < fresh; ++i) {
-    PageImage* image = new (&batch.images[i]) PageImage();
-    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(*image);
+    // The images are not written here: the host gives a large block zeroed
+    // and takes memory for it as pages are first used, so a large pool
+    // costs what its file sets fill.
+    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(batch.images[i]);
     if (!poolHead) {
       poolHead = b->prev = b->next = b;
     } else {
