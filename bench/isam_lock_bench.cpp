@@ -140,6 +140,11 @@ EngineTimes TimeSqlite(const std::string& dir, int n) {
 
 }  // namespace
 
+double SingleUserChangeMicros(const std::string& dir, int changes) {
+  if (!isam::DbNetStart(false)) Fail("single-user start");
+  return TimeEngine(dir, changes).change;
+}
+
 void RunLockBench(const std::string& dir, int changes) {
   if (!isam::DbNetStart(false)) Fail("single-user start");
   const EngineTimes single = TimeEngine(dir, changes);
