@@ -76,6 +76,8 @@ struct FileSet {
   // close visits what the set holds and not the whole pool.
   PageBuffer* buffers = nullptr;
   PageBuffer* changedBuffers = nullptr;
+  // The buffer holding page n of index i (block n for i = 0), by number.
+  std::vector<std::vector<PageBuffer*>> pageTable;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against
 };
 

@@ -13,8 +13,8 @@
 // relative order. Discards free buffers where they stand.
 //
 // Invariants: every buffer is in the ring exactly once; a buffer with an
-// owner is in the lookup table under (owner, keyNo, pageNo), a free one is
-// not; no two buffers hold the same page. The lookup table only finds what
+// owner is in its set's page table under (keyNo, pageNo), a free one is
+// not; no two buffers hold the same page. The page table only finds what
 // a search of the ring would find; it never changes which buffer is used.
 // A buffer with an owner is in the owner's list of buffers, a dirty one
 // also in the owner's list of changed buffers; a free one is in neither.
@@ -44,8 +44,6 @@ struct Batch {
   int count = 0;
 };
 std::vector<Batch> batches;
-std::vector<PageBuffer*> table;  // buckets, a power of two
-std::size_t tableMask = 0;
 PoolCounters counters;
 // While gathered, the free buffers are exactly the buffers from poolHead up
 // to freeTail (none when freeTail is nullptr), so that freeing one buffer
@@ -54,35 +52,24 @@ bool gathered = true;
 PageBuffer* freeTail = nullptr;
 std::uint8_t scratch[sizeof(PageImage)];  // one page in its disk form
 
-std::size_t Bucket(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  std::uint64_t h = reinterpret_cast<std::uintptr_t>(fs) >> 4;
-  h ^= (std::uint64_t(keyNo) << 32) ^ std::uint32_t(pageNo);
-  h *= 0x9E3779B97F4A7C15ULL;
-  return static_cast<std::size_t>(h >> 32) & tableMask;
-}
-
 PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  for (PageBuffer* b = table[Bucket(fs, keyNo, pageNo)]; b; b = b->hashNext) {
-    if (b->pageNo == pageNo && b->owner == fs && b->keyNo == keyNo) return b;
-  }
-  return nullptr;
+  if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
+  const std::vector<PageBuffer*>& pages = fs->pageTable[std::size_t(keyNo)];
+  if (pageNo < 0 || std::size_t(pageNo) >= pages.size()) return nullptr;
+  return pages[std::size_t(pageNo)];
 }
 
 void Hash(PageBuffer* b) {
-  PageBuffer*& slot = table[Bucket(b->owner, b->keyNo, b->pageNo)];
-  b->hashNext = slot;
-  slot = b;
+  std::vector<std::vector<PageBuffer*>>& table = b->owner->pageTable;
+  if (table.size() <= b->keyNo) table.resize(std::size_t(b->keyNo) + 1);
+  std::vector<PageBuffer*>& pages = table[b->keyNo];
+  const auto at = std::size_t(b->pageNo);
+  if (pages.size() <= at) pages.resize(std::max(at + 1, pages.size() * 2), nullptr);
+  pages[at] = b;
 }
 
 void Unhash(PageBuffer* b) {
-  if (!b->owner) return;
-  for (PageBuffer** p = &table[Bucket(b->owner, b->keyNo, b->pageNo)]; *p; p = &(*p)->hashNext) {
-    if (*p == b) {
-      *p = b->hashNext;
-      break;
-    }
-  }
-  b->hashNext = nullptr;
+  if (b->owner) b->owner->pageTable[b->keyNo][std::size_t(b->pageNo)] = nullptr;
 }
 
 // Takes a dirty buffer off its owner's list of changed buffers.
@@ -190,20 +177,6 @@ void Scatter() {
   gathered = false;
 }
 
-void RebuildTable() {
-  std::size_t size = 16;
-  while (size < std::size_t(poolCount) * 2) size *= 2;
-  table.assign(size, nullptr);
-  tableMask = size - 1;
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    b->hashNext = nullptr;
-    if (b->owner) Hash(b);
-    b = b->next;
-  } while (b != poolHead);
-}
-
 // The buffer at poolHead, written first when dirty; nullptr when that fails.
 // A data block goes out with every other changed block of its file, in file
 // order, so that the data file never has a gap.
@@ -299,7 +272,6 @@ int DbInitPagePool(std::uint32_t keep) {
   }
   batches.push_back(std::move(batch));
   poolCount += fresh;
-  RebuildTable();
   Reorder();
   return poolCount;
 }
@@ -318,7 +290,10 @@ void DbDonePagePool() {
   DbError = error;
   for (Batch& batch : batches) {
     for (int i = 0; i < batch.count; ++i) {
-      if (FileSet* fs = batch.buffers[i].owner) fs->buffers = fs->changedBuffers = nullptr;
+      if (FileSet* fs = batch.buffers[i].owner) {
+        fs->buffers = fs->changedBuffers = nullptr;
+        fs->pageTable.clear();
+      }
     }
   }
   for (Batch& batch : batches) {
@@ -330,8 +305,6 @@ void DbDonePagePool() {
   platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
   poolHead = nullptr;
   poolCount = 0;
-  table.clear();
-  tableMask = 0;
   gathered = true;
   freeTail = nullptr;
 }

@@ -28,7 +28,6 @@ struct PageBuffer {
   PageBuffer& operator=(const PageBuffer&) = delete;
 
   FileSet* owner = nullptr;        // nullptr = buffer free
-  PageBuffer* hashNext = nullptr;  // next buffer in the same lookup bucket
   PageBuffer* prev = nullptr;      // ring links
   PageBuffer* next = nullptr;
   PageBuffer* setPrev = nullptr;  // the owner's buffers
