@@ -392,6 +392,7 @@ void PrintRatio(const char* label, const double* over, const double* under) {
 // One scale run of n records: prints the seconds per operation of each
 // phase and the peak resident memory in MiB.
 int ScaleRun(int n) {
+  unsetenv("QBX_BENCH_PAGES");  // the parent reads numbers only
   platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
   std::string dir = (std::filesystem::temp_directory_path() / "qbx-scale-XXXXXX").string();
   if (!mkdtemp(dir.data())) Die("scratch directory");
@@ -459,8 +460,9 @@ int main(int argc, char** argv) {
   double perOp[2][kPhases];
   double peak[2];
   const int sizes[2] = {100000, 1000000};
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (int s = 0; s < 2; ++s) {
-    const std::string command = "/proc/self/exe --scale " + std::to_string(sizes[s]);
+    const std::string command = "'" + self + "' --scale " + std::to_string(sizes[s]);
     FILE* child = popen(command.c_str(), "r");
     if (!child || std::fscanf(child, "%lf %lf %lf %lf %lf", &perOp[s][0], &perOp[s][1],
                               &perOp[s][2], &perOp[s][3], &peak[s]) != 5) {

@@ -107,8 +107,10 @@ void WriteSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t co
     return;
   }
   std::memcpy(SlotBytes(b, index, length) + from, buffer, count);
-  if (index == b->held) b->held = std::uint16_t(index + 1);
+  const bool appended = index == b->held;
+  if (appended) b->held = std::uint16_t(index + 1);
   MarkBlockDirty(b, index, index + 1);
+  if (appended && index == k - 1 && PoolFull()) RetireBlock(b);
 }
 
 void ReadSlotFromFile(FileSet& fs, std::int32_t n, void* buffer) {

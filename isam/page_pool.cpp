@@ -453,6 +453,26 @@ void DropBlock(PageBuffer* b) {
   Scatter();
 }
 
+bool PoolFull() {
+  return poolHead && poolHead->owner != nullptr;
+}
+
+void RetireBlock(PageBuffer* b) {
+  constexpr int kRetiredAtOnce = 16;
+  FileSet* fs = b->owner;
+  std::vector<PageBuffer*> filled;
+  for (PageBuffer* c : ChangedOf(fs, 0)) {
+    if (c->held == b->held) filled.push_back(c);
+  }
+  if (int(filled.size()) < kRetiredAtOnce) return;
+  WriteSetBlocks(fs);
+  if (!DbOk) return;
+  for (PageBuffer* c : filled) {
+    Release(c);
+    Gather(c);
+  }
+}
+
 void WriteSetBlocks(FileSet* fs) {
   if (!fs->changedBuffers) return;
   // Neighbouring blocks go out in one call: a run of whole slots is the

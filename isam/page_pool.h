@@ -96,6 +96,13 @@ PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly);
 void MarkBlockDirty(PageBuffer* b, int lo, int hi);
 // Frees a block's buffer without writing it.
 void DropBlock(PageBuffer* b);
+// True when every buffer holds a page or block, so that one more pushes
+// out the least recently used.
+bool PoolFull();
+// Block b was filled by new records, which are not read again soon and
+// should not push out index pages: once a few such blocks are changed, the
+// set's changed blocks are written in one go and the filled ones freed.
+void RetireBlock(PageBuffer* b);
 // Writes every dirty data block of fs, in file order, so that the data file
 // grows without gaps. A failed write loses the change: the set becomes
 // unfinished.
