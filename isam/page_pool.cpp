@@ -492,13 +492,18 @@ void WriteSetBlocks(FileSet* fs) {
   const std::uint32_t length = std::uint32_t(fs->desc[0].slotSize);
   const std::int32_t perBlock = SlotsPerBlock(*fs);
   for (PageBuffer* b : ChangedOf(fs, 0)) {
-    const std::uint64_t at =
-        (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + b->dirtyLo) * length;
-    const std::uint32_t bytes = std::uint32_t(b->dirtyHi - b->dirtyLo) * length;
+    // The slots held but not changed are as on disk: written along, they
+    // let neighbouring blocks go out in one call. Slot 0 is the header,
+    // which only its own writes touch.
+    const int from = b->pageNo == 0 ? 1 : 0;
+    const int lo = std::min<int>(b->dirtyLo, from), hi = std::max<int>(b->dirtyHi, b->held);
+    const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + lo) * length;
+    const std::uint32_t bytes = std::uint32_t(hi - lo) * length;
     if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
     if (runBytes == 0) runStart = at;
-    std::memcpy(run + runBytes, reinterpret_cast<const std::uint8_t*>(&b->image) +
-                                    std::size_t(b->dirtyLo) * length, bytes);
+    std::memcpy(run + runBytes,
+                reinterpret_cast<const std::uint8_t*>(&b->image) + std::size_t(lo) * length,
+                bytes);
     runBytes += bytes;
     Unchange(b);
   }
