@@ -60,6 +60,9 @@ struct FileSet {
   std::uint8_t keyCount = 0;
   std::int32_t rowSize = 0;        // sum of the page sizes of all indexes
   std::int32_t rowsAllocated = 0;  // rows in the index file beyond row 0
+  // Of those, the rows the file holds so far: new rows are filled in one
+  // call before any page reaches the disk (write_rows in file_header.h).
+  std::int32_t rowsWritten = 0;
   std::vector<FileDesc> desc;      // [0] data file, [i] index i
   bool changed = false;            // dirty byte written as 1 since the mark was cleared
   // A change stopped half way (a failure in its middle, or an end of the

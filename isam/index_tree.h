@@ -25,6 +25,13 @@ inline bool Bisect(const PageImage& p, std::string_view key, std::int32_t recNo,
   int l = 1;
   r = p.count;
   m = 0;
+  // The page is often not in the processor's cache: the entries of the
+  // second step are asked for while the first is compared.
+  if (r >= 3) {
+    const int first = (1 + r) / 2;
+    __builtin_prefetch(&p.at((1 + first - 1) / 2));
+    __builtin_prefetch(&p.at((first + 1 + r) / 2));
+  }
   while (r >= l) {
     m = (l + r) / 2;
     const PageEntry& e = p.at(m);

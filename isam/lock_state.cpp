@@ -71,6 +71,7 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
     if (i >= 1) rows = std::max(rows, fs.desc[i].allocated);
   }
   fs.rowsAllocated = rows;
+  fs.rowsWritten = rows;  // another station's release wrote them
   return true;
 }
 

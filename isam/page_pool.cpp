@@ -327,7 +327,9 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   if (!v) return nullptr;
   Release(v);
   const FileDesc& d = fs->desc[keyNo];
-  FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
+  if (pageNo > fs->rowsWritten) WritePendingRows(*fs);  // a page no buffer holds now
+  if (DbOk)
+    FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
   if (DbOk) counters.reads += 1;
   if (DbOk && !ExpandPage(scratch, d.keyLength, v->image)) Fail(kErrDamaged);
   if (!DbOk) {
@@ -380,6 +382,7 @@ void MarkPageDirty(PageBuffer* b) {
 void WritePage(PageBuffer* b) {
   Unchange(b);
   FileSet& fs = *b->owner;
+  WritePendingRows(fs);
   const int keyLength = fs.desc[b->keyNo].keyLength;
   CompactPage(b->image, keyLength, scratch);
   const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
@@ -394,6 +397,7 @@ void WritePage(PageBuffer* b) {
 
 void FlushSetPages(FileSet* fs, bool release) {
   WriteSetBlocks(fs);
+  if (fs->keyCount > 0) WritePendingRows(*fs);
   for (PageBuffer* b : ChangedOf(fs, -1)) WritePage(b);
   if (release) {
     const bool wasGathered = gathered;
