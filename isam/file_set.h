@@ -75,10 +75,12 @@ struct FileSet {
   bool recordsChanged = false;
   LockState* lock = nullptr;
   // The pool's buffers that hold this set's index pages and data blocks,
-  // and the changed ones among them, so that a flush, a lock release or a
-  // close visits what the set holds and not the whole pool.
+  // and the changed pages and the changed blocks among them, so that a
+  // flush, a lock release or a close visits what the set holds and not the
+  // whole pool.
   PageBuffer* buffers = nullptr;
-  PageBuffer* changedBuffers = nullptr;
+  PageBuffer* changedPages = nullptr;
+  PageBuffer* changedBlocks = nullptr;
   // The buffer holding page n of index i (block n for i = 0), by number.
   std::vector<std::vector<PageBuffer*>> pageTable;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against

@@ -72,6 +72,11 @@ void Unhash(PageBuffer* b) {
   if (b->owner) b->owner->pageTable[b->keyNo][std::size_t(b->pageNo)] = nullptr;
 }
 
+// The owner's list of changed buffers b belongs in.
+PageBuffer*& ChangedList(PageBuffer* b) {
+  return b->keyNo == 0 ? b->owner->changedBlocks : b->owner->changedPages;
+}
+
 // Takes a dirty buffer off its owner's list of changed buffers.
 void Unchange(PageBuffer* b) {
   if (!b->dirty) return;
@@ -79,7 +84,7 @@ void Unchange(PageBuffer* b) {
   if (b->changedPrev) {
     b->changedPrev->changedNext = b->changedNext;
   } else {
-    b->owner->changedBuffers = b->changedNext;
+    ChangedList(b) = b->changedNext;
   }
   if (b->changedNext) b->changedNext->changedPrev = b->changedPrev;
   b->changedPrev = b->changedNext = nullptr;
@@ -193,12 +198,12 @@ PageBuffer* Victim() {
   return v;
 }
 
-// The set's dirty buffers of index keyNo (0: data blocks; -1: all of
-// them), by index and page number.
+// The set's dirty buffers of index keyNo (0: its data blocks; -1: the
+// pages of every index), by index and page number.
 std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
   std::vector<PageBuffer*> changed;
-  for (PageBuffer* b = fs->changedBuffers; b; b = b->changedNext) {
-    if (keyNo < 0 || b->keyNo == keyNo) changed.push_back(b);
+  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->changedNext) {
+    if (keyNo <= 0 || b->keyNo == keyNo) changed.push_back(b);
   }
   std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
     return a->keyNo != b->keyNo ? a->keyNo < b->keyNo : a->pageNo < b->pageNo;
@@ -291,7 +296,7 @@ void DbDonePagePool() {
   for (Batch& batch : batches) {
     for (int i = 0; i < batch.count; ++i) {
       if (FileSet* fs = batch.buffers[i].owner) {
-        fs->buffers = fs->changedBuffers = nullptr;
+        fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
         fs->pageTable.clear();
       }
     }
@@ -372,11 +377,11 @@ void FreePage(PageBuffer* b) {
 void MarkPageDirty(PageBuffer* b) {
   if (b->dirty) return;
   b->dirty = true;
-  FileSet* fs = b->owner;
   b->changedPrev = nullptr;
-  b->changedNext = fs->changedBuffers;
-  if (fs->changedBuffers) fs->changedBuffers->changedPrev = b;
-  fs->changedBuffers = b;
+  PageBuffer*& list = ChangedList(b);
+  b->changedNext = list;
+  if (list) list->changedPrev = b;
+  list = b;
 }
 
 void WritePage(PageBuffer* b) {
@@ -478,7 +483,7 @@ void RetireBlock(PageBuffer* b) {
 }
 
 void WriteSetBlocks(FileSet* fs) {
-  if (!fs->changedBuffers) return;
+  if (!fs->changedBlocks) return;
   // Neighbouring blocks go out in one call: a run of whole slots is the
   // same bytes, whatever the pieces.
   static std::uint8_t run[65520];
