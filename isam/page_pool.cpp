@@ -249,14 +249,16 @@ int DbInitPagePool(std::uint32_t keep) {
   if (fresh > 0 && poolCount + fresh >= kMinPageBuffers) {
     batch.images = static_cast<PageImage*>(
         platform::AllocateLargeBlock(sizeof(PageImage) * std::size_t(fresh)));
+    // The bookkeeping of all buffers in one block of large pages, so that
+    // a lookup in a large pool does not miss the address cache as well.
     batch.buffers = static_cast<PageBuffer*>(
-        ::operator new(sizeof(PageBuffer) * std::size_t(fresh), std::nothrow));
+        platform::AllocateLargeBlock(sizeof(PageBuffer) * std::size_t(fresh)));
   }
   if (!batch.images || !batch.buffers) {
     // Too few buffers, or the host had not the memory the free-memory
     // figure promised: none are added.
     platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(fresh));
-    ::operator delete(batch.buffers);
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(fresh));
     platform::GiveMemory(std::uint32_t(fresh) * kPageBufferBytes);
     if (poolCount < kMinPageBuffers) Fail(kErrTooFewBuffers);
     return poolCount;
@@ -303,7 +305,7 @@ void DbDonePagePool() {
   }
   for (Batch& batch : batches) {
     for (int i = 0; i < batch.count; ++i) batch.buffers[i].~PageBuffer();
-    ::operator delete(batch.buffers);
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(batch.count));
     platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(batch.count));
   }
   batches.clear();

@@ -22,18 +22,21 @@
 
 namespace isam {
 
-struct PageBuffer {
+// One buffer's bookkeeping. A lookup or a ring move reads the first cache
+// line only (owner, ring links, image, identity); the list links follow.
+struct alignas(64) PageBuffer {
   explicit PageBuffer(PageImage& i) : image(i) {}
   PageBuffer(const PageBuffer&) = delete;
   PageBuffer& operator=(const PageBuffer&) = delete;
 
-  FileSet* owner = nullptr;        // nullptr = buffer free
-  PageBuffer* prev = nullptr;      // ring links
+  FileSet* owner = nullptr;    // nullptr = buffer free
+  PageBuffer* prev = nullptr;  // ring links
   PageBuffer* next = nullptr;
-  PageBuffer* setPrev = nullptr;  // the owner's buffers
-  PageBuffer* setNext = nullptr;
-  PageBuffer* changedPrev = nullptr;  // the owner's dirty buffers
-  PageBuffer* changedNext = nullptr;
+  // The in-memory form of the page. It lives apart from the bookkeeping,
+  // which the pool keeps together for all buffers, so that a lookup or a
+  // ring move reads a few small records and not the heads of pages spread
+  // over megabytes.
+  PageImage& image;
   std::int32_t pageNo = 0;  // page number inside its index; block number
   std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
   bool dirty = false;       // image differs from disk
@@ -42,11 +45,10 @@ struct PageBuffer {
   std::uint16_t held = 0;
   std::uint16_t dirtyLo = 0;
   std::uint16_t dirtyHi = 0;
-  // The in-memory form of the page. It lives apart from the bookkeeping,
-  // which the pool keeps together for all buffers, so that a lookup or a
-  // ring move reads a few small records and not the heads of pages spread
-  // over megabytes.
-  PageImage& image;
+  PageBuffer* setPrev = nullptr;  // the owner's buffers
+  PageBuffer* setNext = nullptr;
+  PageBuffer* changedPrev = nullptr;  // the owner's dirty pages, or dirty blocks
+  PageBuffer* changedNext = nullptr;
 };
 
 // Heap each buffer counts against free memory.
