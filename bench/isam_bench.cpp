@@ -383,8 +383,8 @@ double PeakResidentMiB() {
 }
 
 void PrintRatio(const char* label, const double* over, const double* under) {
-  std::printf("ratio %s insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label,
-              over[0] / under[0], over[1] / under[1], over[2] / under[2], over[3] / under[3]);
+  std::printf("ratio %s insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label, over[0] / under[0],
+              over[1] / under[1], over[2] / under[2], over[3] / under[3]);
 }
 
 }  // namespace

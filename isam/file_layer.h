@@ -61,8 +61,7 @@ void FileReadAt(FileRec& f, std::uint64_t position, std::uint32_t count, void* b
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer);
 // Reads at most count (up to 65520) bytes at a position in one call and
 // returns the bytes read: fewer at the end of the file, without failing.
-std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count,
-                             void* buffer);
+std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 // Writes count bytes of the fill byte setting at position.
 void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count);
 

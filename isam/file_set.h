@@ -61,15 +61,15 @@ struct FileSet {
   std::int32_t rowSize = 0;        // sum of the page sizes of all indexes
   std::int32_t rowsAllocated = 0;  // rows in the index file beyond row 0
   // Of those, the rows the file holds so far: new rows are filled in one
-  // call before any page reaches the disk (write_rows in file_header.h).
+  // call before any page reaches the disk (WritePendingRows).
   std::int32_t rowsWritten = 0;
-  std::vector<FileDesc> desc;      // [0] data file, [i] index i
-  bool changed = false;            // dirty byte written as 1 since the mark was cleared
+  std::vector<FileDesc> desc;  // [0] data file, [i] index i
+  bool changed = false;        // dirty byte written as 1 since the mark was cleared
   // A change stopped half way (a failure in its middle, or an end of the
   // program while it ran): no close, flush or lock release writes the dirty
   // byte 0 any more, so the next open refuses the set and it is rebuilt.
   bool unfinished = false;
-  bool shared = false;             // opened in deny-none mode
+  bool shared = false;  // opened in deny-none mode
   // Records written since the write lock was taken: other stations drop
   // the data blocks they keep.
   bool recordsChanged = false;

@@ -459,11 +459,6 @@ void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
   MarkPageDirty(b);
 }
 
-void DropBlock(PageBuffer* b) {
-  Release(b);
-  Scatter();
-}
-
 bool PoolFull() {
   return poolHead && poolHead->owner != nullptr;
 }
@@ -513,8 +508,7 @@ void WriteSetBlocks(FileSet* fs) {
     if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
     if (runBytes == 0) runStart = at;
     std::memcpy(run + runBytes,
-                reinterpret_cast<const std::uint8_t*>(&b->image) + std::size_t(lo) * length,
-                bytes);
+                reinterpret_cast<const std::uint8_t*>(&b->image) + std::size_t(lo) * length, bytes);
     runBytes += bytes;
     Unchange(b);
   }

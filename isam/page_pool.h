@@ -96,8 +96,6 @@ PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo);
 PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly);
 // Slots lo..hi-1 of the block are to be written back.
 void MarkBlockDirty(PageBuffer* b, int lo, int hi);
-// Frees a block's buffer without writing it.
-void DropBlock(PageBuffer* b);
 // True when every buffer holds a page or block, so that one more pushes
 // out the least recently used.
 bool PoolFull();
@@ -118,7 +116,7 @@ int PoolSize();
 struct PoolCounters {
   std::uint64_t reads = 0;  // index pages
   std::uint64_t writes = 0;
-  std::uint64_t blockReads = 0;  // data blocks, and data file calls made
+  std::uint64_t blockReads = 0;   // data blocks, and data file calls made
   std::uint64_t blockWrites = 0;  // for a record no block holds
 };
 PoolCounters PoolStats();
