@@ -58,7 +58,8 @@ constexpr int kMinPageBuffers = 8;
 // Builds the ring from free memory, leaving at least keep bytes free;
 // returns the number of buffers. Fewer than 8 -> 10000, nothing allocated.
 int DbInitPagePool(std::uint32_t keep);
-// Frees every buffer without writing it (close all file sets first).
+// Frees every buffer without writing its page (close all file sets first);
+// the records kept for a set still open reach its data file.
 void DbDonePagePool();
 
 // The buffer holding page pageNo of index keyNo of fs, read if needed into
@@ -77,9 +78,10 @@ void MarkPageDirty(PageBuffer* b);
 // Writes the image in its compact form; clears dirty first. A failed write
 // loses the page's change: its set becomes unfinished.
 void WritePage(PageBuffer* b);
-// Writes every dirty buffer of fs and then each changed index header
-// (setting headerWritten); with release the buffers are also freed. A
-// header whose write fails stays changed.
+// Writes every dirty buffer of fs (its data blocks in file order, the new
+// index rows, the pages) and then each changed index header (setting
+// headerWritten); with release the buffers are also freed. Costs what the
+// set holds, not the pool's size. A header whose write fails stays changed.
 void FlushSetPages(FileSet* fs, bool release);
 // Frees the buffers of fs (of one index; 0: its data blocks) without
 // writing them.
@@ -96,7 +98,7 @@ PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo);
 PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly);
 // Slots lo..hi-1 of the block are to be written back.
 void MarkBlockDirty(PageBuffer* b, int lo, int hi);
-// True when every buffer holds a page or block, so that one more pushes
+// True when the next buffer taken holds a page or block: one more pushes
 // out the least recently used.
 bool PoolFull();
 // Block b was filled by new records, which are not read again soon and
