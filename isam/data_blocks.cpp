@@ -82,7 +82,6 @@ void ReadSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t cou
 
 void WriteSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t count,
                const void* buffer) {
-  fs.recordsChanged = true;
   const std::uint32_t length = RecordLength(fs);
   if (Direct(fs, n)) {
     FileWriteAt(fs.dataFile, SlotOffset(fs, 0, n) + from, count, buffer);

@@ -70,9 +70,6 @@ struct FileSet {
   // byte 0 any more, so the next open refuses the set and it is rebuilt.
   bool unfinished = false;
   bool shared = false;  // opened in deny-none mode
-  // Records written since the write lock was taken: other stations drop
-  // the data blocks they keep.
-  bool recordsChanged = false;
   LockState* lock = nullptr;
   // The pool's buffers that hold this set's index pages and data blocks,
   // and the changed pages and the changed blocks among them, so that a

@@ -51,6 +51,10 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
     ls.forceRefresh = false;
   }
   if (!bits.Test(bits.AnyBit())) return true;
+  // Bit 0 names the data file only when its header changed: a station that
+  // rewrote records in place says no more than that something changed, so
+  // the kept blocks go whenever anything did.
+  DiscardIndexPages(&fs, 0);
   const std::vector<std::uint8_t> zeros(ls.slotSize, 0);
   FileWriteAt(fs.controlFile, OwnSlotOffset(fs), ls.slotSize, zeros.data());
   if (!DbOk) {
@@ -59,7 +63,7 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
   }
   for (int i = 0; i <= fs.keyCount; ++i) {
     if (!bits.Test(i)) continue;
-    DiscardIndexPages(&fs, i);  // for the data file its blocks
+    if (i >= 1) DiscardIndexPages(&fs, i);
     if (!ReloadHeader(fs, i)) {
       ls.forceRefresh = true;
       return false;
@@ -166,7 +170,6 @@ ChangeBits CollectChanges(const FileSet& fs) {
   for (int i = 0; i <= fs.keyCount; ++i) {
     if (fs.desc[i].headerChanged || fs.desc[i].headerWritten) bits.Set(i);
   }
-  if (fs.recordsChanged) bits.Set(0);
   if (fs.changed) bits.Set(bits.AnyBit());
   return bits;
 }

@@ -33,7 +33,6 @@ bool LockOne(FileSet& fs) {
   }
   fs.lock->writeLocked = true;
   for (FileDesc& d : fs.desc) d.headerWritten = false;
-  fs.recordsChanged = false;
   return true;
 }
 

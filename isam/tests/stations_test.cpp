@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "child_process.h"
+#include "isam/control_file.h"
+#include "isam/lock_state.h"
 #include "workload.h"
 
 namespace isam::testing {
@@ -304,6 +306,35 @@ TEST_F(StationsTest, ReaderSeesAnotherStationsRewriteNotItsKeptBlock) {
   DbCloseFileSet(fs);
   writer.Signal('.');
   EXPECT_EQ(writer.Wait(), 0);
+}
+
+// A record rewritten in place straight in the files, with nothing but the
+// something-changed bit in this station's slot, as any station's rewrite
+// leaves it (the data file's header did not change): the kept block goes.
+TEST_F(StationsTest, OnlyTheSomethingChangedBitStillDropsKeptBlocks) {
+  StartShared();
+  FileSet* fs = CreateSet("OTHER", kWorkRecordLength, {{12, 0}, {8, 1}});
+  ASSERT_NE(fs, nullptr);
+  AddWorkRecords(fs, 20, 1);
+  ASSERT_DB_OK();
+  std::map<std::uint32_t, std::int32_t> where;
+  ReadContent(fs, &where);  // every block is kept now
+  const std::int32_t n = where.at(7);
+
+  std::vector<std::uint8_t> data = ReadHost("OTHER.DAT");
+  const auto rewritten = WorkRecord(7, 9);
+  std::copy(rewritten.begin(), rewritten.end(), data.begin() + n * kWorkRecordLength);
+  WriteHost("OTHER.DAT", data);
+  std::vector<std::uint8_t> control = ReadHost("OTHER.DIA");
+  ChangeBits any(2);
+  any.Set(any.AnyBit());
+  control.at(ControlSlotOffset(OwnStation(), ControlSlotSize(2))) = any.Data()[0];
+  WriteHost("OTHER.DIA", control);
+
+  std::vector<std::uint8_t> rec(kWorkRecordLength);
+  DbGetRecord(fs, n, rec.data());
+  ASSERT_DB_OK();
+  EXPECT_EQ(rec, rewritten);
 }
 
 }  // namespace
