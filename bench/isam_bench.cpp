@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_workload.h"
 #include "isam/data_file.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
@@ -51,7 +52,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRecordLength = 524;
+constexpr int kRecordLength = kBenchRecordLength;
 constexpr int kPhases = 4;
 const char* const kPhaseNames[kPhases] = {"insert", "find", "scan", "delete"};
 

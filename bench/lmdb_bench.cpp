@@ -12,7 +12,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRecordLength = 524;
+constexpr int kRecordLength = kBenchRecordLength;
 
 void Check(int rc, const char* what) {
   if (rc == MDB_SUCCESS) return;
@@ -112,12 +112,4 @@ void RunLmdb(const std::string& dir, const std::vector<BenchPerson>& people, dou
   mdb_env_close(env);
   std::filesystem::remove_all(path);
   for (int p = 0; p < 4; ++p) t[p] = Seconds(at[p], at[p + 1]);
-}
-
-void MakeBenchRecord(const BenchPerson& p, int i, char* rec) {
-  std::memset(rec, ' ', kRecordLength);
-  std::memset(rec, 0, 4);  // live records keep their first 4 bytes 0
-  std::memcpy(rec + 4, p.company.data(), p.company.size());
-  std::memcpy(rec + 60, p.name.data(), p.name.size());
-  std::snprintf(rec + 100, 40, "%d HIGH STREET", i);
 }

@@ -6,13 +6,7 @@
 #include <string>
 #include <vector>
 
-struct BenchPerson {
-  std::string company;  // key 1
-  std::string name;     // key 2
-};
-
-// Fills the record of person i as the engine's run does.
-void MakeBenchRecord(const BenchPerson& p, int i, char* rec);
+#include "bench_workload.h"
 
 // Runs insert, find, scan and delete in the scratch directory dir (a host
 // path); t receives the four phase times in seconds.
