@@ -9,7 +9,7 @@
 // Before that last line, in the same run: the same phases with a pool (and
 // SQLite cache) that holds the whole set, against SQLite and against LMDB
 // (LMDB time / engine time); the time of one locked change with a 128 MiB
-// pool over that with the default pool; and the time per operation at
+// pool over that with the default pool (the worse of kinds 0 and 2); and the time per operation at
 // 1,000,000 records over that at 100,000, both with a pool that holds the
 // set, with the peak resident memory of each of those two runs.
 //
@@ -436,7 +436,7 @@ int main(int argc, char** argv) {
                 pool.sqlite[p]);
   }
   RunLockBench(dir, 5000);
-  const double change8 = SingleUserChangeMicros(dir, 5000);
+  const double change8[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
 
   const std::uint64_t wholeBytes = WholeSetBytes(n);
   const int wholeBuffers = UsePool(wholeBytes);
@@ -449,9 +449,11 @@ int main(int argc, char** argv) {
   }
 
   UsePool(128ull << 20);
-  const double change128 = SingleUserChangeMicros(dir, 5000);
-  std::printf("locked change kind 0: pool 8 MiB %.1f us, pool 128 MiB %.1f us\n", change8,
-              change128);
+  const double change128[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
+  std::printf(
+      "locked change: pool 8 MiB kind 0 %.1f us, kind 2 %.1f us; pool 128 MiB kind 0 %.1f "
+      "us, kind 2 %.1f us\n",
+      change8[0], change8[1], change128[0], change128[1]);
 
   isam::DbDonePagePool();
   std::filesystem::remove_all(dir);
@@ -477,7 +479,9 @@ int main(int argc, char** argv) {
 
   PrintRatio("whole-set", whole.sqlite, whole.engine);
   PrintRatio("lmdb", whole.lmdb, whole.engine);
-  std::printf("ratio lock-cycle pool128/pool8=%.2f\n", change128 / change8);
+  // The worse of the two kinds.
+  std::printf("ratio lock-cycle pool128/pool8=%.2f\n",
+              std::max(change128[0] / change8[0], change128[1] / change8[1]));
   std::printf("scale 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
               perOp[1][0] / perOp[0][0], perOp[1][1] / perOp[0][1], perOp[1][2] / perOp[0][2],
               perOp[1][3] / perOp[0][3]);

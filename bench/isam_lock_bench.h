@@ -10,6 +10,6 @@
 // page pool already built, and prints its lines.
 void RunLockBench(const std::string& dir, int changes);
 
-// Microseconds of one change in its own write lock, single user, with the
-// page pool as it is built.
-double SingleUserChangeMicros(const std::string& dir, int changes);
+// Microseconds of one change in its own write lock, single user (kind 0)
+// or shared (kind 2), with the page pool as it is built.
+double ChangeMicros(const std::string& dir, int changes, bool shared);
