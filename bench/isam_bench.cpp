@@ -6,7 +6,18 @@
 // workload 5 times on fresh files; the median of each phase is printed, and
 // last the ratio SQLite time / engine time.
 //
+// Before that last line, in the same run: the same phases with a pool (and
+// SQLite cache) that holds the whole set, against SQLite and against LMDB
+// (LMDB time / engine time); the time of one locked change with a 128 MiB
+// pool over that with the default pool (the worse of kinds 0 and 2); and the time per operation at
+// 1,000,000 records over that at 100,000, both with a pool that holds the
+// set, with the peak resident memory of each of those two runs.
+//
 //   isam_bench [records] [runs]
+//
+// The default pool is the address books' own: half of the free memory
+// (QBX_MEMORY_KB, 16 MiB without it). The benchmark raises the free-memory
+// figure for itself, so that the larger pools can be built in one process.
 //
 // With QBX_BENCH_PAGES set, each run also prints per phase the engine's page
 // reads and writes and, for both engines, the CPU time in user and system
@@ -27,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_workload.h"
 #include "isam/data_file.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
@@ -34,19 +46,17 @@
 #include "isam/index_file.h"
 #include "isam/page_pool.h"
 #include "isam_lock_bench.h"
+#include "lmdb_bench.h"
 #include "platform/dos_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRecordLength = 524;
+constexpr int kRecordLength = kBenchRecordLength;
 constexpr int kPhases = 4;
 const char* const kPhaseNames[kPhases] = {"insert", "find", "scan", "delete"};
 
-struct Person {
-  std::string company;  // key 1, at most 40
-  std::string name;     // key 2, at most 20
-};
+using Person = BenchPerson;  // keys of at most 40 and 20 characters
 
 // Company and person names built from parts, as an address book holds them:
 // many companies share words, many people share a surname.
@@ -77,11 +87,7 @@ std::vector<Person> MakePeople(int n) {
 }
 
 void MakeRecord(const Person& p, int i, char* rec) {
-  std::memset(rec, ' ', kRecordLength);
-  std::memset(rec, 0, 4);  // live records keep their first 4 bytes 0
-  std::memcpy(rec + 4, p.company.data(), p.company.size());
-  std::memcpy(rec + 60, p.name.data(), p.name.size());
-  std::snprintf(rec + 100, 40, "%d HIGH STREET", i);
+  MakeBenchRecord(p, i, rec);
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
@@ -133,9 +139,11 @@ void Report(const char* side, const Sample* s, double* t) {
                 kPhaseNames[p], b.user - a.user, b.system - a.system, b.readCalls - a.readCalls,
                 b.writeCalls - a.writeCalls);
     if (side[0] == 'e') {
-      std::printf("  page reads %7llu  writes %7llu",
+      std::printf("  page reads %7llu  writes %7llu  data reads %7llu  writes %7llu",
                   (unsigned long long)(b.pages.reads - a.pages.reads),
-                  (unsigned long long)(b.pages.writes - a.pages.writes));
+                  (unsigned long long)(b.pages.writes - a.pages.writes),
+                  (unsigned long long)(b.pages.blockReads - a.pages.blockReads),
+                  (unsigned long long)(b.pages.blockWrites - a.pages.blockWrites));
     }
     std::printf("\n");
   }
@@ -318,49 +326,165 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Builds the pool anew with about bytes of buffers; returns the buffers.
+int UsePool(std::uint64_t bytes) {
+  isam::DbDonePagePool();
+  const std::uint64_t free = platform::FreeMemory();
+  const std::uint64_t keep = free > bytes ? free - bytes : 0;
+  const int buffers = isam::DbInitPagePool(std::uint32_t(keep));
+  if (!isam::DbOk) Die("page pool");
+  return buffers;
+}
+
+// Pool bytes that hold a set of n records: its data blocks, both indexes
+// with their pages a third empty, and some to spare.
+std::uint64_t WholeSetBytes(int n) {
+  const std::uint64_t perBlock = sizeof(isam::PageImage) / kRecordLength;
+  const std::uint64_t buffers = std::uint64_t(n) / perBlock + std::uint64_t(n) / 20 + 4096;
+  return buffers * isam::kPageBufferBytes;
+}
+
+// Medians of the four phases over runs of each engine that is asked for.
+struct Times {
+  double engine[kPhases] = {}, sqlite[kPhases] = {}, lmdb[kPhases] = {};
+};
+
+Times Measure(const std::string& dir, const std::vector<Person>& people, int runs, long cacheKiB,
+              bool withSqlite, bool withLmdb) {
+  std::vector<double> engine[kPhases], sqlite[kPhases], lmdb[kPhases];
+  const bool engineOnly = std::getenv("QBX_BENCH_ENGINE_ONLY") != nullptr;
+  for (int run = 0; run < runs; ++run) {
+    double te[kPhases], ts[kPhases] = {}, tl[kPhases] = {};
+    RunEngine(dir, people, te);
+    if (withSqlite && !engineOnly) RunSqlite(dir, people, cacheKiB, ts);
+    if (withLmdb && !engineOnly) RunLmdb(dir, people, tl);
+    for (int p = 0; p < kPhases; ++p) {
+      engine[p].push_back(te[p]);
+      sqlite[p].push_back(ts[p]);
+      lmdb[p].push_back(tl[p]);
+    }
+  }
+  Times t;
+  for (int p = 0; p < kPhases; ++p) {
+    t.engine[p] = Median(engine[p]);
+    t.sqlite[p] = Median(sqlite[p]);
+    t.lmdb[p] = Median(lmdb[p]);
+  }
+  return t;
+}
+
+// Peak resident memory of the process so far, in MiB.
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return 0;
+}
+
+void PrintRatio(const char* label, const double* over, const double* under) {
+  std::printf("ratio %s insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label, over[0] / under[0],
+              over[1] / under[1], over[2] / under[2], over[3] / under[3]);
+}
+
 }  // namespace
 
+// One scale run of n records: prints the seconds per operation of each
+// phase and the peak resident memory in MiB.
+int ScaleRun(int n) {
+  unsetenv("QBX_BENCH_PAGES");  // the parent reads numbers only
+  platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
+  std::string dir = (std::filesystem::temp_directory_path() / "qbx-scale-XXXXXX").string();
+  if (!mkdtemp(dir.data())) Die("scratch directory");
+  const std::vector<Person> set = MakePeople(n);
+  UsePool(WholeSetBytes(n));
+  const Times t = Measure(dir, set, 1, 0, false, false);
+  const double ops[kPhases] = {double(n), double(n), double(n), double(n / 2)};
+  for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t.engine[p] / ops[p]);
+  std::printf("%.1f\n", PeakResidentMiB());
+  isam::DbDonePagePool();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--scale") == 0) return ScaleRun(std::atoi(argv[2]));
   const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (n < 2 || runs < 1) {
     std::fprintf(stderr, "usage: isam_bench [records] [runs]\n");
     return 2;
   }
+  // The address books' pool: half of the free memory as the user set it.
+  const std::uint64_t defaultPoolBytes = std::uint64_t(platform::FreeMemory()) / 2;
+  platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
   std::string dir = (std::filesystem::temp_directory_path() / "qbx-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) Die("scratch directory");
 
-  // The pool as the address books size it: half of the free memory.
-  const int buffers = isam::DbInitPagePool(platform::FreeMemory() / 2);
-  if (!isam::DbOk) Die("page pool");
+  const int buffers = UsePool(defaultPoolBytes);
   const long cacheKiB = long(buffers) * isam::kPageBufferBytes / 1024;
   std::printf("records %d, runs %d, engine pool %d buffers, sqlite cache %ld KiB\n", n, runs,
               buffers, cacheKiB);
 
   const std::vector<Person> people = MakePeople(n);
-  std::vector<double> engine[kPhases], sqlite[kPhases];
-  for (int run = 0; run < runs; ++run) {
-    double te[kPhases], ts[kPhases];
-    RunEngine(dir, people, te);
-    if (std::getenv("QBX_BENCH_ENGINE_ONLY")) {
-      std::fill(ts, ts + kPhases, 0.0);
-    } else {
-      RunSqlite(dir, people, cacheKiB, ts);
-    }
-    for (int p = 0; p < kPhases; ++p) {
-      engine[p].push_back(te[p]);
-      sqlite[p].push_back(ts[p]);
-    }
-  }
+  const Times pool = Measure(dir, people, runs, cacheKiB, true, false);
   double ratio[kPhases];
   for (int p = 0; p < kPhases; ++p) {
-    double e = Median(engine[p]), s = Median(sqlite[p]);
-    ratio[p] = s / e;
-    std::printf("%-7s engine %8.3f s   sqlite %8.3f s\n", kPhaseNames[p], e, s);
+    ratio[p] = pool.sqlite[p] / pool.engine[p];
+    std::printf("%-7s engine %8.3f s   sqlite %8.3f s\n", kPhaseNames[p], pool.engine[p],
+                pool.sqlite[p]);
   }
   RunLockBench(dir, 5000);
+  const double change8[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
+
+  const std::uint64_t wholeBytes = WholeSetBytes(n);
+  const int wholeBuffers = UsePool(wholeBytes);
+  const long wholeKiB = long(wholeBuffers) * isam::kPageBufferBytes / 1024;
+  const Times whole = Measure(dir, people, runs, wholeKiB, true, true);
+  std::printf("whole set (pool %d buffers):", wholeBuffers);
+  for (int p = 0; p < kPhases; ++p) {
+    std::printf(" %s engine %.3f sqlite %.3f lmdb %.3f s%s", kPhaseNames[p], whole.engine[p],
+                whole.sqlite[p], whole.lmdb[p], p + 1 < kPhases ? ";" : "\n");
+  }
+
+  UsePool(128ull << 20);
+  const double change128[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
+  std::printf(
+      "locked change: pool 8 MiB kind 0 %.1f us, kind 2 %.1f us; pool 128 MiB kind 0 %.1f "
+      "us, kind 2 %.1f us\n",
+      change8[0], change8[1], change128[0], change128[1]);
+
   isam::DbDonePagePool();
   std::filesystem::remove_all(dir);
+
+  // Scale: the engine alone, the pool holding the set, each size in a
+  // process of its own so that its peak memory is its own.
+  double perOp[2][kPhases];
+  double peak[2];
+  const int sizes[2] = {100000, 1000000};
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (int s = 0; s < 2; ++s) {
+    const std::string command = "'" + self + "' --scale " + std::to_string(sizes[s]);
+    FILE* child = popen(command.c_str(), "r");
+    if (!child || std::fscanf(child, "%lf %lf %lf %lf %lf", &perOp[s][0], &perOp[s][1],
+                              &perOp[s][2], &perOp[s][3], &peak[s]) != 5) {
+      Die("scale run");
+    }
+    pclose(child);
+  }
+  for (int s = 0; s < 2; ++s) {
+    std::printf("peak resident %d records: %.0f MiB\n", sizes[s], peak[s]);
+  }
+
+  PrintRatio("whole-set", whole.sqlite, whole.engine);
+  PrintRatio("lmdb", whole.lmdb, whole.engine);
+  // The worse of the two kinds.
+  std::printf("ratio lock-cycle pool128/pool8=%.2f\n",
+              std::max(change128[0] / change8[0], change128[1] / change8[1]));
+  std::printf("scale 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
+              perOp[1][0] / perOp[0][0], perOp[1][1] / perOp[0][1], perOp[1][2] / perOp[0][2],
+              perOp[1][3] / perOp[0][3]);
   std::printf("ratio insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", ratio[0], ratio[1], ratio[2],
               ratio[3]);
   return 0;

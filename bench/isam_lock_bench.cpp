@@ -140,6 +140,22 @@ EngineTimes TimeSqlite(const std::string& dir, int n) {
 
 }  // namespace
 
+double ChangeMicros(const std::string& dir, int changes, bool shared) {
+  if (!shared) {
+    if (!isam::DbNetStart(false)) Fail("single-user start");
+    return TimeEngine(dir, changes).change;
+  }
+  const std::string stations = platform::DosNameOf(dir) + "\\STATIONS.LOG";
+  isam::DbTakeStation(stations);
+  if (!isam::DbOk) Fail("station");
+  isam::Settings.networkKind = 2;
+  if (!isam::DbNetStart(true)) Fail("shared start");
+  const double micros = TimeEngine(dir, changes).change;
+  isam::DbNetStop();
+  isam::DbReleaseStation(stations);
+  return micros;
+}
+
 void RunLockBench(const std::string& dir, int changes) {
   if (!isam::DbNetStart(false)) Fail("single-user start");
   const EngineTimes single = TimeEngine(dir, changes);

@@ -9,3 +9,7 @@
 // Runs the measurement in the scratch directory dir (a host path) with the
 // page pool already built, and prints its lines.
 void RunLockBench(const std::string& dir, int changes);
+
+// Microseconds of one change in its own write lock, single user (kind 0)
+// or shared (kind 2), with the page pool as it is built.
+double ChangeMicros(const std::string& dir, int changes, bool shared);

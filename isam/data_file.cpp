@@ -1,5 +1,6 @@
 #include "isam/data_file.h"
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
 
@@ -24,7 +25,7 @@ void AddRecord(FileSet* fs, std::int32_t& recNo, const void* buffer) {
   if (!DbOk) return;
   std::int32_t n = AllocSlot(*fs, 0);
   if (!DbOk) return;
-  FileWriteAt(fs->dataFile, SlotOffset(*fs, 0, n), RecordLength(*fs), buffer);
+  WriteSlot(*fs, n, 0, RecordLength(*fs), buffer);
   if (!DbOk) {
     // A slot from the free chain stays out of it; a new one is given back.
     if (!fs->desc[0].fromFreeChain) fs->desc[0].allocated -= 1;
@@ -38,12 +39,12 @@ void PutRecord(FileSet* fs, std::int32_t recNo, const void* buffer) {
   if (recNo == 0) return Fail(kErrPutRecordZero);
   MarkChanged(*fs);
   if (!DbOk) return;
-  FileWriteAt(fs->dataFile, SlotOffset(*fs, 0, recNo), RecordLength(*fs), buffer);
+  WriteSlot(*fs, recNo, 0, RecordLength(*fs), buffer);
 }
 
 void GetRecord(FileSet* fs, std::int32_t recNo, void* buffer) {
   if (!Usable(fs)) return;
-  FileReadAt(fs->dataFile, SlotOffset(*fs, 0, recNo), RecordLength(*fs), buffer);
+  ReadSlot(*fs, recNo, 0, RecordLength(*fs), buffer);
 }
 
 void DeleteRecord(FileSet* fs, std::int32_t recNo) {

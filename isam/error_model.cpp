@@ -9,13 +9,6 @@ std::int16_t DbError = 0;
 bool CritNotReady = false;
 bool CritTemporary = false;
 
-void ResetResult() {
-  DbOk = true;
-  DbError = 0;
-  CritNotReady = false;
-  CritTemporary = false;
-}
-
 void Fail(int number) {
   if (DbOk || DbError == 0) {
     DbOk = false;

@@ -19,8 +19,14 @@ extern std::int16_t DbError;
 extern bool CritNotReady;
 extern bool CritTemporary;
 
-// DbOk := true, DbError := 0, both critical-error flags cleared.
-void ResetResult();
+// DbOk := true, DbError := 0, both critical-error flags cleared. Every
+// page fetch starts with it, so it is inline.
+inline void ResetResult() {
+  DbOk = true;
+  DbError = 0;
+  CritNotReady = false;
+  CritTemporary = false;
+}
 // Records a failure unless an earlier step already recorded one; a logical
 // miss (DbError 0) is replaced by the number.
 void Fail(int number);

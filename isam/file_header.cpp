@@ -1,5 +1,6 @@
 #include "isam/file_header.h"
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/index_page.h"
 
@@ -100,6 +101,19 @@ void MarkChanged(FileSet& fs) {
   if (DbOk) fs.changed = true;
 }
 
+void WritePendingRows(FileSet& fs) {
+  if (fs.rowsWritten >= fs.rowsAllocated) return;
+  const std::uint32_t rowSize = std::uint32_t(fs.rowSize);
+  const bool before = DbOk;
+  FileFillAt(fs.indexFile, (std::uint64_t(fs.rowsWritten) + 1) * rowSize,
+             std::uint32_t(fs.rowsAllocated - fs.rowsWritten) * rowSize);
+  if (DbOk) {
+    fs.rowsWritten = fs.rowsAllocated;
+  } else if (before) {
+    fs.unfinished = true;  // pages of those rows would land in a file too short
+  }
+}
+
 std::int32_t AllocSlot(FileSet& fs, int i) {
   FileDesc& d = fs.desc[i];
   d.headerChanged = true;
@@ -111,9 +125,10 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
     }
     const std::int32_t n = d.allocated + 1;
     if (i >= 1 && n > fs.rowsAllocated) {
-      FileFillAt(fs.indexFile, std::uint64_t(fs.rowsAllocated + 1) * std::uint32_t(fs.rowSize),
-                 std::uint32_t(fs.rowSize));
-      if (!DbOk) return 0;
+      if ((std::uint64_t(fs.rowsAllocated) + 2) * std::uint32_t(fs.rowSize) > kBeyondAnyFile) {
+        Fail(kErrShortWrite);  // the row would reach past what a DOS file holds
+        return 0;
+      }
       fs.rowsAllocated += 1;
     }
     d.allocated = n;
@@ -125,7 +140,11 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
     return 0;
   }
   platform::LeI32 link;
-  FileReadAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);
+  if (i == 0) {
+    ReadSlot(fs, n, 0, sizeof link, &link);
+  } else {
+    FileReadAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+  }
   if (!DbOk) return 0;
   const std::int32_t next = link;
   const bool linkInFile = next == kNoFreeSlot || (next >= 1 && next <= d.allocated && next != n);
@@ -147,7 +166,13 @@ void FreeSlot(FileSet& fs, int i, std::int32_t n) {
   if (d.freeCount >= d.allocated) return Fail(kErrDamaged);
   d.headerChanged = true;
   platform::LeI32 link = d.freeHead;
-  FileWriteAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof link, &link);
+  if (i == 0) {
+    WriteSlot(fs, n, 0, sizeof link, &link);
+  } else {
+    WritePendingRows(fs);
+    if (!DbOk) return;
+    FileWriteAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+  }
   if (!DbOk) return;
   d.freeHead = n;
   d.freeCount += 1;

@@ -77,8 +77,14 @@ class ChangeUnderWay {
   bool before_;
 };
 
+// Writes the fill bytes of the index rows allocated since the file last
+// grew, all in one go; every write of an index page comes after it, so the
+// file grows by whole rows as before. A failure leaves the set unfinished.
+void WritePendingRows(FileSet& fs);
+
 // A slot (page) number for structure i: the most recently freed one, or a
-// new one past the highest, for which the index file first grows by a row.
+// new one past the highest, for which the index file grows by a row (its
+// fill bytes reach the disk with WritePendingRows).
 // 0 on failure (nothing changed). A free chain that leads outside
 // 1..highest, back to the slot itself, or ends before or after its count
 // says is damaged (10190), so that no slot is handed out twice; a new slot

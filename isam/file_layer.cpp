@@ -189,6 +189,20 @@ void FileReadAt(FileRec& f, std::uint64_t position, std::uint32_t count, void* b
   } while (count > 0);
 }
 
+std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count,
+                             void* buffer) {
+  if (position + count > kDosFileLimit || count > kChunk) {
+    Fail(kErrShortRead);
+    return 0;
+  }
+  const auto pos = static_cast<std::uint32_t>(position);
+  std::uint32_t done = 0;
+  if (!Check(platform::DosReadAt(f.handle, pos, buffer, count, done), kHandleMap)) return 0;
+  f.position = pos + done;
+  f.hostAtPosition = false;
+  return done;
+}
+
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer) {
   if (position + count > kDosFileLimit) return Fail(kErrShortWrite);
   const auto* p = static_cast<const char*>(buffer);

@@ -59,6 +59,9 @@ void FileWrite(FileRec& f, const void* buffer, std::uint32_t count);
 // write, before anything is transferred.
 void FileReadAt(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer);
+// Reads at most count (up to 65520) bytes at a position in one call and
+// returns the bytes read: fewer at the end of the file, without failing.
+std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 // Writes count bytes of the fill byte setting at position.
 void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count);
 

@@ -50,7 +50,8 @@ struct FileDesc {
   std::uint8_t pathDepth = 0;                    // 0 = no current entry
 };
 
-struct LockState;  // the lock layer's per-set state
+struct LockState;   // the lock layer's per-set state
+struct PageBuffer;  // a buffer of the page pool
 
 struct FileSet {
   FileRec dataFile;
@@ -59,14 +60,26 @@ struct FileSet {
   std::uint8_t keyCount = 0;
   std::int32_t rowSize = 0;        // sum of the page sizes of all indexes
   std::int32_t rowsAllocated = 0;  // rows in the index file beyond row 0
-  std::vector<FileDesc> desc;      // [0] data file, [i] index i
-  bool changed = false;            // dirty byte written as 1 since the mark was cleared
+  // Of those, the rows the file holds so far: new rows are filled in one
+  // call before any page reaches the disk (WritePendingRows).
+  std::int32_t rowsWritten = 0;
+  std::vector<FileDesc> desc;  // [0] data file, [i] index i
+  bool changed = false;        // dirty byte written as 1 since the mark was cleared
   // A change stopped half way (a failure in its middle, or an end of the
   // program while it ran): no close, flush or lock release writes the dirty
   // byte 0 any more, so the next open refuses the set and it is rebuilt.
   bool unfinished = false;
   bool shared = false;  // opened in deny-none mode
   LockState* lock = nullptr;
+  // The pool's buffers that hold this set's index pages and data blocks,
+  // and the changed pages and the changed blocks among them, so that a
+  // flush, a lock release or a close visits what the set holds and not the
+  // whole pool.
+  PageBuffer* buffers = nullptr;
+  PageBuffer* changedPages = nullptr;
+  PageBuffer* changedBlocks = nullptr;
+  // The buffer holding page n of index i (block n for i = 0), by number.
+  std::vector<std::vector<PageBuffer*>> pageTable;
   std::uint32_t memoryTaken = 0;  // free memory this block counts against
 };
 

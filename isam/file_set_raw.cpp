@@ -227,6 +227,7 @@ void OpenFileSetRaw(FileSet*& fs, std::string_view dataName, std::string_view in
     return AbandonOpen(set);
   }
   set->changed = false;
+  set->rowsWritten = set->rowsAllocated;
   if (!OpenListAppend(set)) {
     Fail(kErrOpenNoMemory);
     return AbandonOpen(set);

@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
 #include "isam/index_tree.h"
@@ -54,7 +55,11 @@ std::set<std::int32_t> WalkFreeChain(FileSet& fs, int i, std::vector<std::string
     }
     platform::LeI32 next;
     ResetResult();
-    FileReadAt(FileOf(fs, i), SlotOffset(fs, i, n), sizeof next, &next);
+    if (i == 0) {
+      ReadSlot(fs, n, 0, sizeof next, &next);  // a block may hold it
+    } else {
+      FileReadAt(fs.indexFile, SlotOffset(fs, i, n), sizeof next, &next);
+    }
     if (!DbOk) {
       report.push_back(std::string("Free chain of the ") + what + " cannot be read at " +
                        std::to_string(n) + " (error " + std::to_string(DbError) + ")");

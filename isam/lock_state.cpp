@@ -50,6 +50,10 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
     ls.forceRefresh = false;
   }
   if (!bits.Test(bits.AnyBit())) return true;
+  // Bit 0 names the data file only when its header changed: a station that
+  // rewrote records in place says no more than that something changed, so
+  // the kept blocks go whenever anything did.
+  DiscardIndexPages(&fs, 0);
   const std::vector<std::uint8_t> zeros(ls.slotSize, 0);
   FileWriteAt(fs.controlFile, OwnSlotOffset(fs), ls.slotSize, zeros.data());
   if (!DbOk) {
@@ -70,6 +74,7 @@ bool ApplyChanges(FileSet& fs, ChangeBits bits) {
     if (i >= 1) rows = std::max(rows, fs.desc[i].allocated);
   }
   fs.rowsAllocated = rows;
+  fs.rowsWritten = rows;  // another station's release wrote them
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "isam/locked_operations.h"
 
+#include "isam/data_blocks.h"
 #include "isam/data_file.h"
+#include "isam/engine_settings.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
 #include "isam/index_file.h"
@@ -86,7 +88,12 @@ std::int32_t DbFileLength(FileSet* fs) {
 
 void DbGetRecordRaw(FileSet* fs, std::int32_t recNo, void* buffer) {
   if (!Known(fs)) return;
-  plain::GetRecord(fs, recNo, buffer);
+  // Without a refresh the blocks kept of a shared set may be stale.
+  if (HasLockState(fs) && fs->shared && NetworkActive && !fs->lock->writeLocked) {
+    ReadSlotFromFile(*fs, recNo, buffer);
+  } else {
+    plain::GetRecord(fs, recNo, buffer);
+  }
   if (DbOk || DbError != kErrDos) return;
   // Another station holds the record's first 4 bytes: the rest is read.
   ResetResult();

@@ -13,14 +13,19 @@
 // relative order. Discards free buffers where they stand.
 //
 // Invariants: every buffer is in the ring exactly once; a buffer with an
-// owner is in the lookup table under (owner, keyNo, pageNo), a free one is
-// not; no two buffers hold the same page. The lookup table only finds what
+// owner is in its set's page table under (keyNo, pageNo), a free one is
+// not; no two buffers hold the same page. The page table only finds what
 // a search of the ring would find; it never changes which buffer is used.
+// A buffer with an owner is in the owner's list of buffers, a dirty one
+// also in the owner's list of changed buffers; a free one is in neither.
 #include "isam/page_pool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
+#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
 #include "platform/dos_file.h"
@@ -39,8 +44,6 @@ struct Batch {
   int count = 0;
 };
 std::vector<Batch> batches;
-std::vector<PageBuffer*> table;  // buckets, a power of two
-std::size_t tableMask = 0;
 PoolCounters counters;
 // While gathered, the free buffers are exactly the buffers from poolHead up
 // to freeTail (none when freeTail is nullptr), so that freeing one buffer
@@ -49,41 +52,57 @@ bool gathered = true;
 PageBuffer* freeTail = nullptr;
 std::uint8_t scratch[sizeof(PageImage)];  // one page in its disk form
 
-std::size_t Bucket(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  std::uint64_t h = reinterpret_cast<std::uintptr_t>(fs) >> 4;
-  h ^= (std::uint64_t(keyNo) << 32) ^ std::uint32_t(pageNo);
-  h *= 0x9E3779B97F4A7C15ULL;
-  return static_cast<std::size_t>(h >> 32) & tableMask;
-}
-
 PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  for (PageBuffer* b = table[Bucket(fs, keyNo, pageNo)]; b; b = b->hashNext) {
-    if (b->pageNo == pageNo && b->owner == fs && b->keyNo == keyNo) return b;
-  }
-  return nullptr;
+  if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
+  const std::vector<PageBuffer*>& pages = fs->pageTable[std::size_t(keyNo)];
+  if (pageNo < 0 || std::size_t(pageNo) >= pages.size()) return nullptr;
+  return pages[std::size_t(pageNo)];
 }
 
 void Hash(PageBuffer* b) {
-  PageBuffer*& slot = table[Bucket(b->owner, b->keyNo, b->pageNo)];
-  b->hashNext = slot;
-  slot = b;
+  std::vector<std::vector<PageBuffer*>>& table = b->owner->pageTable;
+  if (table.size() <= b->keyNo) table.resize(std::size_t(b->keyNo) + 1);
+  std::vector<PageBuffer*>& pages = table[b->keyNo];
+  const auto at = std::size_t(b->pageNo);
+  if (pages.size() <= at) pages.resize(std::max(at + 1, pages.size() * 2), nullptr);
+  pages[at] = b;
 }
 
 void Unhash(PageBuffer* b) {
-  if (!b->owner) return;
-  for (PageBuffer** p = &table[Bucket(b->owner, b->keyNo, b->pageNo)]; *p; p = &(*p)->hashNext) {
-    if (*p == b) {
-      *p = b->hashNext;
-      break;
-    }
+  if (b->owner) b->owner->pageTable[b->keyNo][std::size_t(b->pageNo)] = nullptr;
+}
+
+// The owner's list of changed buffers b belongs in.
+PageBuffer*& ChangedList(PageBuffer* b) {
+  return b->keyNo == 0 ? b->owner->changedBlocks : b->owner->changedPages;
+}
+
+// Takes a dirty buffer off its owner's list of changed buffers.
+void Unchange(PageBuffer* b) {
+  if (!b->dirty) return;
+  b->dirty = false;
+  if (b->changedPrev) {
+    b->changedPrev->changedNext = b->changedNext;
+  } else {
+    ChangedList(b) = b->changedNext;
   }
-  b->hashNext = nullptr;
+  if (b->changedNext) b->changedNext->changedPrev = b->changedPrev;
+  b->changedPrev = b->changedNext = nullptr;
 }
 
 void Release(PageBuffer* b) {
+  if (!b->owner) return;
+  Unchange(b);
   Unhash(b);
+  FileSet* fs = b->owner;
+  if (b->setPrev) {
+    b->setPrev->setNext = b->setNext;
+  } else {
+    fs->buffers = b->setNext;
+  }
+  if (b->setNext) b->setNext->setPrev = b->setPrev;
+  b->setPrev = b->setNext = nullptr;
   b->owner = nullptr;
-  b->dirty = false;
 }
 
 void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -91,7 +110,12 @@ void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->keyNo = static_cast<std::uint8_t>(keyNo);
   b->pageNo = pageNo;
   b->dirty = false;
+  b->held = b->dirtyLo = b->dirtyHi = 0;
   Hash(b);
+  b->setPrev = nullptr;
+  b->setNext = fs->buffers;
+  if (fs->buffers) fs->buffers->setPrev = b;
+  fs->buffers = b;
 }
 
 void Touch(PageBuffer* b) {
@@ -158,28 +182,45 @@ void Scatter() {
   gathered = false;
 }
 
-void RebuildTable() {
-  std::size_t size = 16;
-  while (size < std::size_t(poolCount) * 2) size *= 2;
-  table.assign(size, nullptr);
-  tableMask = size - 1;
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    b->hashNext = nullptr;
-    if (b->owner) Hash(b);
-    b = b->next;
-  } while (b != poolHead);
-}
-
 // The buffer at poolHead, written first when dirty; nullptr when that fails.
+// A data block goes out with every other changed block of its file, in file
+// order, so that the data file never has a gap.
 PageBuffer* Victim() {
   PageBuffer* v = poolHead;
   if (v->dirty) {
-    WritePage(v);
+    if (v->keyNo == 0) {
+      WriteSetBlocks(v->owner);
+    } else {
+      WritePage(v);
+    }
     if (!DbOk) return nullptr;
   }
   return v;
+}
+
+// The set's dirty buffers of index keyNo (0: its data blocks; -1: the
+// pages of every index), by index and page number.
+std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
+  std::vector<PageBuffer*> changed;
+  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->changedNext) {
+    if (keyNo <= 0 || b->keyNo == keyNo) changed.push_back(b);
+  }
+  std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
+    return a->keyNo != b->keyNo ? a->keyNo < b->keyNo : a->pageNo < b->pageNo;
+  });
+  return changed;
+}
+
+// Frees the buffers of fs (of index keyNo; -1: all) where they stand.
+void Discard(FileSet* fs, int keyNo) {
+  for (PageBuffer* b = fs->buffers; b;) {
+    PageBuffer* next = b->setNext;
+    if (keyNo < 0 || b->keyNo == keyNo) {
+      Release(b);
+      Scatter();
+    }
+    b = next;
+  }
 }
 
 // Gives the victim at poolHead its new page and makes it the most recent.
@@ -208,21 +249,25 @@ int DbInitPagePool(std::uint32_t keep) {
   if (fresh > 0 && poolCount + fresh >= kMinPageBuffers) {
     batch.images = static_cast<PageImage*>(
         platform::AllocateLargeBlock(sizeof(PageImage) * std::size_t(fresh)));
+    // The bookkeeping of all buffers in one block of large pages, so that
+    // a lookup in a large pool does not miss the address cache as well.
     batch.buffers = static_cast<PageBuffer*>(
-        ::operator new(sizeof(PageBuffer) * std::size_t(fresh), std::nothrow));
+        platform::AllocateLargeBlock(sizeof(PageBuffer) * std::size_t(fresh)));
   }
   if (!batch.images || !batch.buffers) {
     // Too few buffers, or the host had not the memory the free-memory
     // figure promised: none are added.
     platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(fresh));
-    ::operator delete(batch.buffers);
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(fresh));
     platform::GiveMemory(std::uint32_t(fresh) * kPageBufferBytes);
     if (poolCount < kMinPageBuffers) Fail(kErrTooFewBuffers);
     return poolCount;
   }
   for (int i = 0; i < fresh; ++i) {
-    PageImage* image = new (&batch.images[i]) PageImage();
-    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(*image);
+    // The images are not written here: the host gives a large block zeroed
+    // and takes memory for it as pages are first used, so a large pool
+    // costs what its file sets fill.
+    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(batch.images[i]);
     if (!poolHead) {
       poolHead = b->prev = b->next = b;
     } else {
@@ -234,23 +279,39 @@ int DbInitPagePool(std::uint32_t keep) {
   }
   batches.push_back(std::move(batch));
   poolCount += fresh;
-  RebuildTable();
   Reorder();
   return poolCount;
 }
 
 void DbDonePagePool() {
+  // Records written to a set still open reach its data file, as they did
+  // before they were kept in blocks; a failure leaves the set unfinished.
+  const bool ok = DbOk;
+  const std::int16_t error = DbError;
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.count; ++i) {
+      if (FileSet* fs = batch.buffers[i].owner) WriteSetBlocks(fs);
+    }
+  }
+  DbOk = ok;
+  DbError = error;
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.count; ++i) {
+      if (FileSet* fs = batch.buffers[i].owner) {
+        fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
+        fs->pageTable.clear();
+      }
+    }
+  }
   for (Batch& batch : batches) {
     for (int i = 0; i < batch.count; ++i) batch.buffers[i].~PageBuffer();
-    ::operator delete(batch.buffers);
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(batch.count));
     platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(batch.count));
   }
   batches.clear();
   platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
   poolHead = nullptr;
   poolCount = 0;
-  table.clear();
-  tableMask = 0;
   gathered = true;
   freeTail = nullptr;
 }
@@ -273,7 +334,9 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   if (!v) return nullptr;
   Release(v);
   const FileDesc& d = fs->desc[keyNo];
-  FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
+  if (pageNo > fs->rowsWritten) WritePendingRows(*fs);  // a page no buffer holds now
+  if (DbOk)
+    FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
   if (DbOk) counters.reads += 1;
   if (DbOk && !ExpandPage(scratch, d.keyLength, v->image)) Fail(kErrDamaged);
   if (!DbOk) {
@@ -314,12 +377,19 @@ void FreePage(PageBuffer* b) {
 }
 
 void MarkPageDirty(PageBuffer* b) {
+  if (b->dirty) return;
   b->dirty = true;
+  b->changedPrev = nullptr;
+  PageBuffer*& list = ChangedList(b);
+  b->changedNext = list;
+  if (list) list->changedPrev = b;
+  list = b;
 }
 
 void WritePage(PageBuffer* b) {
-  b->dirty = false;
+  Unchange(b);
   FileSet& fs = *b->owner;
+  WritePendingRows(fs);
   const int keyLength = fs.desc[b->keyNo].keyLength;
   CompactPage(b->image, keyLength, scratch);
   const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
@@ -333,16 +403,16 @@ void WritePage(PageBuffer* b) {
 }
 
 void FlushSetPages(FileSet* fs, bool release) {
-  if (poolHead) {
-    PageBuffer* b = poolHead;
-    do {
-      if (b->owner == fs) {
-        if (b->dirty) WritePage(b);
-        if (release) Release(b);
-      }
-      b = b->next;
-    } while (b != poolHead);
-    if (release) Reorder();
+  WriteSetBlocks(fs);
+  if (fs->keyCount > 0) WritePendingRows(*fs);
+  for (PageBuffer* b : ChangedOf(fs, -1)) WritePage(b);
+  if (release) {
+    const bool wasGathered = gathered;
+    while (PageBuffer* b = fs->buffers) {
+      Release(b);
+      if (wasGathered) Gather(b);
+    }
+    if (!wasGathered) Reorder();
   }
   for (int i = 1; i <= fs->keyCount; ++i) {
     FileDesc& d = fs->desc[i];
@@ -355,27 +425,95 @@ void FlushSetPages(FileSet* fs, bool release) {
 }
 
 void DiscardSetPages(FileSet* fs) {
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    if (b->owner == fs) {
-      Release(b);
-      Scatter();
-    }
-    b = b->next;
-  } while (b != poolHead);
+  Discard(fs, -1);
 }
 
 void DiscardIndexPages(FileSet* fs, int keyNo) {
-  if (!poolHead) return;
-  PageBuffer* b = poolHead;
-  do {
-    if (b->owner == fs && b->keyNo == keyNo) {
-      Release(b);
-      Scatter();
-    }
-    b = b->next;
-  } while (b != poolHead);
+  Discard(fs, keyNo);
+}
+
+PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo) {
+  if (!poolHead) return nullptr;
+  PageBuffer* b = Lookup(fs, 0, blockNo);
+  if (b) Touch(b);
+  return b;
+}
+
+PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly) {
+  if (!poolHead || (freeOnly && poolHead->owner)) return nullptr;
+  PageBuffer* v = Victim();
+  if (!v) return nullptr;
+  Release(v);
+  TakeVictim(v, fs, 0, blockNo);
+  return v;
+}
+
+void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
+  if (b->dirty) {
+    b->dirtyLo = std::uint16_t(std::min<int>(b->dirtyLo, lo));
+    b->dirtyHi = std::uint16_t(std::max<int>(b->dirtyHi, hi));
+    return;
+  }
+  b->dirtyLo = std::uint16_t(lo);
+  b->dirtyHi = std::uint16_t(hi);
+  MarkPageDirty(b);
+}
+
+bool PoolFull() {
+  return poolHead && poolHead->owner != nullptr;
+}
+
+void RetireBlock(PageBuffer* b) {
+  constexpr int kRetiredAtOnce = 16;
+  FileSet* fs = b->owner;
+  std::vector<PageBuffer*> filled;
+  for (PageBuffer* c : ChangedOf(fs, 0)) {
+    if (c->held == b->held) filled.push_back(c);
+  }
+  if (int(filled.size()) < kRetiredAtOnce) return;
+  WriteSetBlocks(fs);
+  if (!DbOk) return;
+  for (PageBuffer* c : filled) {
+    Release(c);
+    Gather(c);
+  }
+}
+
+void WriteSetBlocks(FileSet* fs) {
+  if (!fs->changedBlocks) return;
+  // Neighbouring blocks go out in one call: a run of whole slots is the
+  // same bytes, whatever the pieces.
+  static std::uint8_t run[65520];
+  std::uint64_t runStart = 0;
+  std::uint32_t runBytes = 0;
+  bool failed = false;
+  auto put = [&] {
+    if (runBytes == 0) return;
+    const bool before = DbOk;
+    FileWriteAt(fs->dataFile, runStart, runBytes, run);
+    counters.blockWrites += 1;
+    if (before && !DbOk) failed = true;
+    runBytes = 0;
+  };
+  const std::uint32_t length = std::uint32_t(fs->desc[0].slotSize);
+  const std::int32_t perBlock = SlotsPerBlock(*fs);
+  for (PageBuffer* b : ChangedOf(fs, 0)) {
+    // The slots held but not changed are as on disk: written along, they
+    // let neighbouring blocks go out in one call. Slot 0 is the header,
+    // which only its own writes touch.
+    const int from = b->pageNo == 0 ? 1 : 0;
+    const int lo = std::min<int>(b->dirtyLo, from), hi = std::max<int>(b->dirtyHi, b->held);
+    const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + lo) * length;
+    const std::uint32_t bytes = std::uint32_t(hi - lo) * length;
+    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
+    if (runBytes == 0) runStart = at;
+    std::memcpy(run + runBytes,
+                reinterpret_cast<const std::uint8_t*>(&b->image) + std::size_t(lo) * length, bytes);
+    runBytes += bytes;
+    Unchange(b);
+  }
+  put();
+  if (failed) fs->unfinished = true;  // the blocks' changes are lost with their dirty marks
 }
 
 PageBuffer* PoolHead() {
@@ -386,6 +524,13 @@ int PoolSize() {
 }
 PoolCounters PoolStats() {
   return counters;
+}
+void CountBlockTransfer(bool write) {
+  if (write) {
+    counters.blockWrites += 1;
+  } else {
+    counters.blockReads += 1;
+  }
 }
 
 }  // namespace isam

@@ -4,6 +4,11 @@
 // until their buffer is taken for another page or their file set writes
 // them back (close, flush, release of the write lock).
 //
+// The same buffers hold blocks of the data files (index number 0): a block
+// is a run of whole record slots (data_blocks.h), kept and written back
+// under the same rules as an index page, so that a record read or written
+// is no system call of its own.
+//
 // FetchPage and NewPage reset the result at their start; look at DbOk right
 // after the call. A buffer pointer stays good only until the next call that
 // may take a buffer (FetchPage, NewPage): a caller holding several pages
@@ -17,23 +22,33 @@
 
 namespace isam {
 
-struct PageBuffer {
+// One buffer's bookkeeping. A lookup or a ring move reads the first cache
+// line only (owner, ring links, image, identity); the list links follow.
+struct alignas(64) PageBuffer {
   explicit PageBuffer(PageImage& i) : image(i) {}
   PageBuffer(const PageBuffer&) = delete;
   PageBuffer& operator=(const PageBuffer&) = delete;
 
-  FileSet* owner = nullptr;        // nullptr = buffer free
-  PageBuffer* hashNext = nullptr;  // next buffer in the same lookup bucket
-  PageBuffer* prev = nullptr;      // ring links
+  FileSet* owner = nullptr;    // nullptr = buffer free
+  PageBuffer* prev = nullptr;  // ring links
   PageBuffer* next = nullptr;
-  std::int32_t pageNo = 0;  // page number inside its index
-  std::uint8_t keyNo = 0;   // index number 1..keyCount
-  bool dirty = false;       // image differs from disk
   // The in-memory form of the page. It lives apart from the bookkeeping,
   // which the pool keeps together for all buffers, so that a lookup or a
   // ring move reads a few small records and not the heads of pages spread
   // over megabytes.
   PageImage& image;
+  std::int32_t pageNo = 0;  // page number inside its index; block number
+  std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
+  bool dirty = false;       // image differs from disk
+  // A data block: slots 0..held-1 of the block are in the image (the file
+  // may end inside the block); slots dirtyLo..dirtyHi-1 are to be written.
+  std::uint16_t held = 0;
+  std::uint16_t dirtyLo = 0;
+  std::uint16_t dirtyHi = 0;
+  PageBuffer* setPrev = nullptr;  // the owner's buffers
+  PageBuffer* setNext = nullptr;
+  PageBuffer* changedPrev = nullptr;  // the owner's dirty pages, or dirty blocks
+  PageBuffer* changedNext = nullptr;
 };
 
 // Heap each buffer counts against free memory.
@@ -43,7 +58,8 @@ constexpr int kMinPageBuffers = 8;
 // Builds the ring from free memory, leaving at least keep bytes free;
 // returns the number of buffers. Fewer than 8 -> 10000, nothing allocated.
 int DbInitPagePool(std::uint32_t keep);
-// Frees every buffer without writing it (close all file sets first).
+// Frees every buffer without writing its page (close all file sets first);
+// the records kept for a set still open reach its data file.
 void DbDonePagePool();
 
 // The buffer holding page pageNo of index keyNo of fs, read if needed into
@@ -62,13 +78,37 @@ void MarkPageDirty(PageBuffer* b);
 // Writes the image in its compact form; clears dirty first. A failed write
 // loses the page's change: its set becomes unfinished.
 void WritePage(PageBuffer* b);
-// Writes every dirty buffer of fs and then each changed index header
-// (setting headerWritten); with release the buffers are also freed. A
-// header whose write fails stays changed.
+// Writes every dirty buffer of fs (its data blocks in file order, the new
+// index rows, the pages) and then each changed index header (setting
+// headerWritten); with release the buffers are also freed. Costs what the
+// set holds, not the pool's size. A header whose write fails stays changed.
 void FlushSetPages(FileSet* fs, bool release);
-// Frees the buffers of fs (of one index) without writing them.
+// Frees the buffers of fs (of one index; 0: its data blocks) without
+// writing them.
 void DiscardSetPages(FileSet* fs);
 void DiscardIndexPages(FileSet* fs, int keyNo);
+
+// Data blocks. The buffer holding block blockNo of fs's data file, touched,
+// or nullptr when the pool holds none.
+PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo);
+// A buffer claimed for block blockNo, holding no slot yet (a dirty victim is
+// written first); with freeOnly only a free buffer is taken, so that reads
+// of records that were not kept do not push index pages out. nullptr when
+// none is taken (a failed write of the victim leaves the error).
+PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly);
+// Slots lo..hi-1 of the block are to be written back.
+void MarkBlockDirty(PageBuffer* b, int lo, int hi);
+// True when the next buffer taken holds a page or block: one more pushes
+// out the least recently used.
+bool PoolFull();
+// Block b was filled by new records, which are not read again soon and
+// should not push out index pages: once a few such blocks are changed, the
+// set's changed blocks are written in one go and the filled ones freed.
+void RetireBlock(PageBuffer* b);
+// Writes every dirty data block of fs, in file order, so that the data file
+// grows without gaps. A failed write loses the change: the set becomes
+// unfinished.
+void WriteSetBlocks(FileSet* fs);
 
 // For inspection: the least recently used buffer (the ring runs from it
 // through next to the most recently used one), the buffer count, and the
@@ -76,9 +116,13 @@ void DiscardIndexPages(FileSet* fs, int keyNo);
 PageBuffer* PoolHead();
 int PoolSize();
 struct PoolCounters {
-  std::uint64_t reads = 0;
+  std::uint64_t reads = 0;  // index pages
   std::uint64_t writes = 0;
+  std::uint64_t blockReads = 0;   // data blocks, and data file calls made
+  std::uint64_t blockWrites = 0;  // for a record no block holds
 };
 PoolCounters PoolStats();
+// Counts a data file transfer made by data_blocks.h.
+void CountBlockTransfer(bool write);
 
 }  // namespace isam

@@ -227,5 +227,85 @@ TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
   RecordProperty("committed", committed);
 }
 
+// A writer killed after its changes went into blocks and pages and before
+// its release wrote them back: with a pool that holds them all (nothing of
+// the change on disk but the dirty byte) and with one so small that some
+// blocks reach the disk inside the lock. The set is refused as unfinished,
+// and the rebuild gives back everything committed before.
+TEST_F(CrashTest, KillBeforeTheReleaseWritesBlocksBackLosesNothingCommitted) {
+  for (int buffers : {8, 2000}) {
+    SCOPED_TRACE(buffers);
+    FileSet* fs = CreateSet("KEPT", kWorkRecordLength, {{12, 0}, {8, 1}});
+    ASSERT_NE(fs, nullptr);
+    AddWorkRecords(fs, 60, 1);
+    ASSERT_DB_OK();
+    std::map<std::uint32_t, std::int32_t> where;
+    const Content committed = ReadContent(fs, &where);
+    DbCloseFileSet(fs);
+    ASSERT_DB_OK();
+
+    // Rewrites of every third record, deletes of some others, new records.
+    Content withPending = committed;
+    for (std::uint32_t id = 1; id <= 60; id += 3) withPending[id] = 5;
+    for (std::uint32_t id = 2; id <= 60; id += 9) withPending.erase(id);
+    for (std::uint32_t id = 61; id <= 200; ++id) withPending[id] = 0;
+    std::set<std::uint32_t> touched;
+    for (std::uint32_t id = 1; id <= 200; ++id) {
+      const auto was = committed.find(id);
+      const auto is = withPending.find(id);
+      const bool same = (was == committed.end()) == (is == withPending.end()) &&
+                        (is == withPending.end() || was->second == is->second);
+      if (!same) touched.insert(id);
+    }
+
+    ChildProcess writer([&](ChildProcess& self) {
+      DbDonePagePool();
+      if (DbInitPagePool(platform::FreeMemory() - buffers * kPageBufferBytes) < 8) return 1;
+      FileSet* theirs = nullptr;
+      DbOpenFileSet(theirs, Name("KEPT"));
+      DbLockAll();
+      for (std::uint32_t id : touched) {
+        if (!DbOk) break;
+        const std::int32_t n = id <= 60 ? where.at(id) : 0;
+        if (id > 60) {
+          auto rec = WorkRecord(id, 0);
+          std::int32_t added = 0;
+          DbAddRecord(theirs, added, rec.data());
+          if (DbOk) DbAddKey(theirs, 1, added, WorkKey(id, 0, 1));
+          if (DbOk) DbAddKey(theirs, 2, added, WorkKey(id, 0, 2));
+        } else if (withPending.count(id)) {
+          auto rec = WorkRecord(id, 5);
+          DbPutRecord(theirs, n, rec.data());
+          if (DbOk) DbDeleteKey(theirs, 2, n, WorkKey(id, committed.at(id), 2));
+          if (DbOk) DbAddKey(theirs, 2, n, WorkKey(id, 5, 2));
+        } else {
+          DbDeleteKey(theirs, 1, n, WorkKey(id, committed.at(id), 1));
+          if (DbOk) DbDeleteKey(theirs, 2, n, WorkKey(id, committed.at(id), 2));
+          if (DbOk) DbDeleteRecord(theirs, n);
+        }
+      }
+      if (!DbOk) return 2;
+      self.Signal();
+      for (;;) ::pause();
+    });
+    ASSERT_TRUE(writer.Await()) << "writer exit " << writer.Wait();
+    writer.Kill();
+    ASSERT_EQ(writer.Wait(), 128 + SIGKILL);
+
+    fs = OpenSet("KEPT");
+    ASSERT_EQ(fs, nullptr);
+    ASSERT_EQ(DbError, kErrSetNotUsable);
+    RebuildWorkSet(Name("KEPT"));
+    ASSERT_DB_OK();
+    fs = OpenSet("KEPT");
+    ASSERT_NE(fs, nullptr);
+    ExpectCommittedKept(ReadContent(fs), committed, withPending, touched);
+    ExpectIndexesComplete(fs);
+    DbCloseFileSet(fs);
+    ASSERT_DB_OK();
+    EraseFileSetFiles(Name("KEPT"));
+  }
+}
+
 }  // namespace
 }  // namespace isam::testing

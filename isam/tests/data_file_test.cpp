@@ -6,12 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "isam/error_model.h"
+#include "isam/file_header.h"
+#include "isam/file_set_raw.h"
 #include "isam/index_check.h"
+#include "isam/page_pool.h"
 
 namespace isam::testing {
 namespace {
@@ -96,7 +101,9 @@ TEST_F(DataFileTest, RecordNumbersOutsideTheFileAreRefused) {
   EXPECT_DB_ERROR(kErrInvalidHandle);
 }
 
-TEST_F(DataFileTest, FullDiskGivesShortWrite) {
+// Records are kept in blocks and reach the disk when the set writes its
+// pages back: a full disk shows there, and leaves the set unfinished.
+TEST_F(DataFileTest, FullDiskFailsTheWriteBackAndLeavesTheSetDirty) {
   Add('a');
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -106,19 +113,94 @@ TEST_F(DataFileTest, FullDiskGivesShortWrite) {
     setrlimit(RLIMIT_FSIZE, &rl);
     std::int32_t r = 0;
     char rec[24] = {};
-    AddRecord(fs_, r, rec);  // slot 2 fits
-    if (!DbOk) _exit(1);
-    AddRecord(fs_, r, rec);  // slot 3 is cut short
+    AddRecord(fs_, r, rec);
+    AddRecord(fs_, r, rec);  // slot 3 does not fit, but is only kept
+    if (!DbOk || r != 3) _exit(1);
+    FlushSetPages(fs_, false);
     if (DbOk || DbError != kErrShortWrite) _exit(2);
-    // The slot is given back: the next add tries the same number.
-    if (fs_->desc[0].allocated != 2) _exit(3);
-    _exit(0);
+    CloseFileSetRaw(fs_);
+    if (DbOk || DbError != kErrCloseStep) _exit(3);
+    OpenFileSetRaw(fs_, Name("DATA"), Name("DATA"), false);
+    _exit(!DbOk && DbError == kErrSetNotUsable ? 0 : 4);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// Records are kept in blocks of whole slots and written back later, in any
+// order of reads, rewrites, adds and deletes: what the set reads and what
+// the data file holds after the close are what a plain array of slots says.
+// Pools of 8 buffers (blocks pushed out all the time) and of many; record
+// lengths whose blocks leave bytes over or not, and one too long for a block.
+struct BlockCase {
+  int buffers;
+  std::int32_t length;
+};
+
+class DataFileBlocksTest : public EngineTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(DataFileBlocksTest, ReadsAndTheFileMatchAPlainArrayOfSlots) {
+  const BlockCase c = GetParam();
+  UsePool(c.buffers);
+  FileSet* fs = Create("BLOCKS", c.length, {});
+  ASSERT_NE(fs, nullptr);
+  std::vector<std::vector<std::uint8_t>> model(1);  // slot 0: the header
+  std::mt19937 rng(c.buffers * 7 + c.length);
+  auto record = [&](std::uint32_t seed) {
+    std::vector<std::uint8_t> r(std::size_t(c.length));
+    for (std::size_t i = 4; i < r.size(); ++i) r[i] = std::uint8_t(seed * 13 + i);
+    return r;
+  };
+  std::vector<std::int32_t> live;
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned dice = rng() % 100;
+    if (live.empty() || dice < 35) {
+      const auto r = record(std::uint32_t(step));
+      std::int32_t n = 0;
+      AddRecord(fs, n, r.data());
+      ASSERT_DB_OK();
+      if (std::size_t(n) >= model.size()) model.resize(std::size_t(n) + 1);
+      model[std::size_t(n)] = r;
+      live.push_back(n);
+    } else if (dice < 60) {
+      const std::int32_t n = live[rng() % live.size()];
+      const auto r = record(std::uint32_t(step));
+      PutRecord(fs, n, r.data());
+      ASSERT_DB_OK();
+      model[std::size_t(n)] = r;
+    } else if (dice < 75) {
+      const std::size_t at = rng() % live.size();
+      const std::int32_t n = live[at];
+      const std::int32_t link = fs->desc[0].freeHead;
+      DeleteRecord(fs, n);
+      ASSERT_DB_OK();
+      std::memcpy(model[std::size_t(n)].data(), &link, 4);
+      live[at] = live.back();
+      live.pop_back();
+    } else {
+      const std::int32_t n = std::int32_t(1 + rng() % (model.size() - 1));
+      std::vector<std::uint8_t> got(std::size_t(c.length));
+      GetRecord(fs, n, got.data());
+      ASSERT_DB_OK();
+      ASSERT_EQ(got, model[std::size_t(n)]) << "slot " << n << " at step " << step;
+    }
+  }
+  CloseFileSetRaw(fs);
+  ASSERT_DB_OK();
+  const std::vector<std::uint8_t> file = ReadHost("BLOCKS.DAT");
+  ASSERT_EQ(file.size(), model.size() * std::size_t(c.length));
+  for (std::size_t n = 1; n < model.size(); ++n) {
+    ASSERT_TRUE(std::equal(model[n].begin(), model[n].end(), file.begin() + n * c.length))
+        << "slot " << n;
+  }
+  EXPECT_EQ(file[kDirtyByteOffset], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, DataFileBlocksTest,
+                         ::testing::Values(BlockCase{8, 100}, BlockCase{8, 24}, BlockCase{300, 100},
+                                           BlockCase{300, 4000}));
 
 }  // namespace
 }  // namespace isam::testing

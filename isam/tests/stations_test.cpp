@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "child_process.h"
+#include "isam/control_file.h"
+#include "isam/lock_state.h"
 #include "workload.h"
 
 namespace isam::testing {
@@ -239,6 +241,100 @@ TEST_F(StationsTest, StationsSharingASetCommitExactlyWhatTheySay) {
   ExpectIndexesComplete(fs);
   // The last station out erased the station file.
   EXPECT_TRUE(ReadHost("STATIONS.LOG").empty());
+}
+
+// A station keeps the records it reads in blocks; another station's
+// rewrite of a record, alone in its write lock (no key and no header
+// changes), must still reach it on its next read, whichever way it reads.
+TEST_F(StationsTest, ReaderSeesAnotherStationsRewriteNotItsKeptBlock) {
+  // The writer starts before this process opens anything, as a station of
+  // its own would, and opens the set once it exists.
+  ChildProcess writer([&](ChildProcess& self) {
+    if (!self.Await() || !StartSharedInChild()) return 1;
+    FileSet* theirs = nullptr;
+    DbOpenFileSet(theirs, Name("SEEN"));
+    std::int32_t n = 0;
+    if (DbOk) DbFindKey(theirs, 1, n, WorkKey(7, 0, 1));
+    if (!DbOk) return 2;
+    self.Signal();
+    for (std::uint32_t version = 1;; ++version) {
+      char what = 0;
+      if (!self.Await(&what) || what == '.') break;
+      DbLockAll();
+      auto rec = WorkRecord(7, version);
+      if (DbOk) DbPutRecord(theirs, n, rec.data());
+      const bool put = DbOk;
+      DbUnlockAll();
+      if (!put || !DbOk) return 3;
+      self.Signal();
+    }
+    DbCloseFileSet(theirs);
+    return 0;
+  });
+  StartShared();
+  FileSet* fs = CreateSet("SEEN", kWorkRecordLength, {{12, 0}, {8, 1}});
+  ASSERT_NE(fs, nullptr);
+  AddWorkRecords(fs, 20, 1);
+  ASSERT_DB_OK();
+  std::map<std::uint32_t, std::int32_t> where;
+  ReadContent(fs, &where);
+  const std::int32_t n = where.at(7);
+  writer.Signal();
+  ASSERT_TRUE(writer.Await()) << "writer exit " << writer.Wait();
+
+  enum Way { kMomentary, kUnderWriteLock, kRaw };
+  std::uint32_t version = 0;  // as AddWorkRecords wrote it
+  for (Way way : {kMomentary, kUnderWriteLock, kRaw, kMomentary}) {
+    std::vector<std::uint8_t> rec(kWorkRecordLength);
+    DbGetRecord(fs, n, rec.data());  // the block is kept now
+    ASSERT_DB_OK();
+    ASSERT_EQ(rec, WorkRecord(7, version));
+    writer.Signal();
+    ASSERT_TRUE(writer.Await()) << "writer exit " << writer.Wait();
+    ++version;
+    if (way == kMomentary) DbGetRecord(fs, n, rec.data());
+    if (way == kUnderWriteLock) {
+      DbLockAll();
+      ASSERT_DB_OK();
+      DbGetRecord(fs, n, rec.data());
+      DbUnlockAll();
+    }
+    if (way == kRaw) DbGetRecordRaw(fs, n, rec.data());
+    ASSERT_DB_OK() << "way " << way;
+    EXPECT_EQ(rec, WorkRecord(7, version)) << "way " << way;
+  }
+  DbCloseFileSet(fs);
+  writer.Signal('.');
+  EXPECT_EQ(writer.Wait(), 0);
+}
+
+// A record rewritten in place straight in the files, with nothing but the
+// something-changed bit in this station's slot, as any station's rewrite
+// leaves it (the data file's header did not change): the kept block goes.
+TEST_F(StationsTest, OnlyTheSomethingChangedBitStillDropsKeptBlocks) {
+  StartShared();
+  FileSet* fs = CreateSet("OTHER", kWorkRecordLength, {{12, 0}, {8, 1}});
+  ASSERT_NE(fs, nullptr);
+  AddWorkRecords(fs, 20, 1);
+  ASSERT_DB_OK();
+  std::map<std::uint32_t, std::int32_t> where;
+  ReadContent(fs, &where);  // every block is kept now
+  const std::int32_t n = where.at(7);
+
+  std::vector<std::uint8_t> data = ReadHost("OTHER.DAT");
+  const auto rewritten = WorkRecord(7, 9);
+  std::copy(rewritten.begin(), rewritten.end(), data.begin() + n * kWorkRecordLength);
+  WriteHost("OTHER.DAT", data);
+  std::vector<std::uint8_t> control = ReadHost("OTHER.DIA");
+  ChangeBits any(2);
+  any.Set(any.AnyBit());
+  control.at(ControlSlotOffset(OwnStation(), ControlSlotSize(2))) = any.Data()[0];
+  WriteHost("OTHER.DIA", control);
+
+  std::vector<std::uint8_t> rec(kWorkRecordLength);
+  DbGetRecord(fs, n, rec.data());
+  ASSERT_DB_OK();
+  EXPECT_EQ(rec, rewritten);
 }
 
 }  // namespace
