@@ -14,6 +14,7 @@
 
 #include "common/key_codes.h"
 #include "common/settings.h"
+#include "common/tests/recording_console.h"
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
@@ -25,39 +26,8 @@
 
 namespace firmbook::testing {
 
-// Keeps the message line at every 3-second pause (messages shown with wait)
-// and the whole screen at every key byte the program reads.
-class RecordingConsole : public platform::MemoryConsole {
- public:
-  void Delay(unsigned ms) override {
-    if (ms == 3000) messages.push_back(common::TrimRight(RowText(25)));
-    MemoryConsole::Delay(ms);
-  }
-  std::uint8_t ReadRawKey() override {
-    common::ScreenImage image;
-    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
-    screensAtKeys.push_back(image);
-    return MemoryConsole::ReadRawKey();
-  }
-  std::vector<std::string> messages;
-  std::vector<common::ScreenImage> screensAtKeys;
-};
-
-// Every role of the screen in its own attribute.
-inline common::ColourTableBytes BookColours() {
-  common::ColourTableBytes c{};
-  const std::uint8_t main[8] = {1, 7, 14, 11, 0, 3, 0, 15};
-  const std::uint8_t second[8] = {3, 0, 15, 1, 15, 4, 0, 15};
-  const std::uint8_t menus[8] = {7, 0, 4, 0, 15, 1, 0, 15};
-  const std::uint8_t entry[8] = {3, 0, 14, 1, 0, 15, 15, 4};
-  for (int i = 0; i < 8; ++i) {
-    c[i] = main[i];
-    c[8 + i] = second[i];
-    c[16 + i] = menus[i];
-    c[24 + i] = entry[i];
-  }
-  return c;
-}
+using common::testing::DistinctColours;
+using common::testing::RecordingConsole;
 
 // A contact by the fields a test cares about.
 struct Contact {
@@ -75,7 +45,7 @@ class BookTest : public common::testing::ScreenTest {
     common::SettingsRecord s{};
     s.DataPath = dataPath;
     s.ProgramPath = dataPath;
-    s.Colours = BookColours();
+    s.Colours = DistinctColours();
     s.ColourDisplay = 1;
     std::ofstream(scratch.path() / "GEN30.DAT", std::ios::binary)
         .write(reinterpret_cast<const char*>(&s), sizeof s);

@@ -15,6 +15,7 @@
 
 #include "common/key_codes.h"
 #include "common/settings.h"
+#include "common/tests/recording_console.h"
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "common/user_file.h"
@@ -26,39 +27,8 @@
 
 namespace reminder::testing {
 
-// Keeps the message line at every 3-second pause (errors and messages shown
-// with wait) and the whole screen at every key byte the program reads.
-class RecordingConsole : public platform::MemoryConsole {
- public:
-  void Delay(unsigned ms) override {
-    if (ms == 3000) messages.push_back(common::TrimRight(RowText(25)));
-    MemoryConsole::Delay(ms);
-  }
-  std::uint8_t ReadRawKey() override {
-    common::ScreenImage image;
-    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
-    screensAtKeys.push_back(image);
-    return MemoryConsole::ReadRawKey();
-  }
-  std::vector<std::string> messages;
-  std::vector<common::ScreenImage> screensAtKeys;
-};
-
-// Colours chosen so that every role the program uses has its own attribute.
-inline common::ColourTableBytes TestColours() {
-  common::ColourTableBytes c{};
-  const std::uint8_t main[8] = {1, 7, 14, 11, 0, 3, 0, 15};
-  const std::uint8_t second[8] = {3, 0, 15, 1, 15, 4, 0, 15};
-  const std::uint8_t menus[8] = {7, 0, 4, 0, 15, 1, 0, 15};
-  const std::uint8_t entry[8] = {3, 0, 14, 1, 0, 15, 15, 4};
-  for (int i = 0; i < 8; ++i) {
-    c[i] = main[i];
-    c[8 + i] = second[i];
-    c[16 + i] = menus[i];
-    c[24 + i] = entry[i];
-  }
-  return c;
-}
+using common::testing::DistinctColours;
+using common::testing::RecordingConsole;
 
 constexpr std::uint8_t kListAttr = 0x17;       // [1] on [0]
 constexpr std::uint8_t kHighlightAttr = 0x30;  // [4] on [5]
@@ -88,7 +58,7 @@ class ReminderTest : public common::testing::ScreenTest {
     common::SettingsRecord s{};
     s.DataPath = dataPath;
     s.ProgramPath = dataPath;
-    s.Colours = TestColours();
+    s.Colours = DistinctColours();
     s.UserSignOn = usersSignOn ? 1 : 0;
     s.ColourDisplay = 1;
     std::ofstream(scratch.path() / "GEN30.DAT", std::ios::binary)

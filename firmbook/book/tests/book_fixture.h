@@ -26,7 +26,7 @@
 
 namespace book::testing {
 
-using firmbook::testing::RecordingConsole;
+using common::testing::RecordingConsole;
 
 // A record of FIRMBOOK from (field, text) pairs.
 inline Record Contact(std::initializer_list<std::pair<int, std::string_view>> fields) {

@@ -1,0 +1,53 @@
+// What the in-process tests of the programs share: a memory console that
+// keeps what passed on screen, and a colour table that gives every role its
+// own attribute, so that a test can tell the roles apart by attribute.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/colour_scheme.h"
+#include "common/message_line.h"
+#include "common/screen.h"
+#include "common/text_utils.h"
+#include "platform/memory_console.h"
+#include "platform/text_screen.h"
+
+namespace common::testing {
+
+// Keeps the message line at every pause of a message shown with wait, and
+// the whole screen at every key byte the program reads.
+class RecordingConsole : public platform::MemoryConsole {
+ public:
+  void Delay(unsigned ms) override {
+    if (ms == kMessageWaitMs) messages.push_back(TrimRight(RowText(kMessageRow)));
+    MemoryConsole::Delay(ms);
+  }
+  std::uint8_t ReadRawKey() override {
+    ScreenImage image;
+    std::copy(platform::TextMemory(), platform::TextMemory() + image.size(), image.begin());
+    screensAtKeys.push_back(image);
+    return MemoryConsole::ReadRawKey();
+  }
+  std::vector<std::string> messages;
+  std::vector<ScreenImage> screensAtKeys;
+};
+
+// Every role of the screen in its own attribute.
+inline ColourTableBytes DistinctColours() {
+  ColourTableBytes c{};
+  const std::uint8_t main[8] = {1, 7, 14, 11, 0, 3, 0, 15};
+  const std::uint8_t second[8] = {3, 0, 15, 1, 15, 4, 0, 15};
+  const std::uint8_t menus[8] = {7, 0, 4, 0, 15, 1, 0, 15};
+  const std::uint8_t entry[8] = {3, 0, 14, 1, 0, 15, 15, 4};
+  for (int i = 0; i < 8; ++i) {
+    c[i] = main[i];
+    c[8 + i] = second[i];
+    c[16 + i] = menus[i];
+    c[24 + i] = entry[i];
+  }
+  return c;
+}
+
+}  // namespace common::testing
