@@ -13,70 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "firmbook/tests/firmbook_session.h"
 #include "firmbook/tests/lock_holder.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
-#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
 
+using firmbook::testing::FileBytes;
+using firmbook::testing::Quoted;
 using platform::testing::TmuxSession;
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-std::string FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class FirmbookE2E : public ::testing::Test {
+class FirmbookE2E : public firmbook::testing::FirmbookSession {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    suite_ = root_ / "suite";
-    // The suite is drive C:, as run.sh makes it, so its paths stay short.
-    setenv("QBX_DRIVE_C", root_.c_str(), 1);
-    ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
-    ASSERT_EQ(Setup("user add Anna 7 --suite " + Quoted(suite_.string())), 0);
-  }
-  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
-
-  static int Setup(const std::string& arguments) {
-    return std::system((Quoted(QBX_QBXSETUP_PATH) + " " + arguments + " >/dev/null").c_str());
-  }
-
-  // FIRMBOOK started in the suite directory as the README tells, in network
-  // kind netKind.
-  TmuxSession Start(const std::string& args = "", const std::string& netKind = "2") {
-    const std::string script = "eval \"$(" + Quoted(QBX_QBXSETUP_PATH) + " env Anna)\" && exec " +
-                               Quoted(QBX_FIRMBOOK_PATH) + " " + args;
-    return TmuxSession({.command = {"sh", "-c", script},
-                        .workingDirectory = suite_.string(),
-                        .environment = {{"QBX_DRIVE_C", root_.string()},
-                                        {"QBX_NETKIND", netKind},
-                                        {"ASAN_OPTIONS", "detect_leaks=0"}}});
-  }
-
-  static void AtMenu(TmuxSession& s) {
-    ASSERT_TRUE(s.WaitForText(" Add  Update  Delete ")) << s.ScreenText();
-    ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-  }
-  // Keys one at a time, each after the screen settled, as a user types.
-  static void Keys(TmuxSession& s, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      s.SendKeys({k});
-      ASSERT_TRUE(s.WaitStable(std::chrono::milliseconds(150))) << s.ScreenText();
-    }
-  }
-  // A Y/N answer: the answer stays shown for a moment before the screen goes on.
-  static void Answer(TmuxSession& s, const std::string& key) {
-    s.SendKeys({key});
-    ASSERT_TRUE(s.WaitStable(std::chrono::milliseconds(400))) << s.ScreenText();
-  }
   // Ins, each contact's first name, surname and company, F2 each; then Esc.
   static void Add(TmuxSession& s, const std::vector<std::vector<std::string>>& contacts) {
     Keys(s, {"IC"});
@@ -105,18 +56,6 @@ class FirmbookE2E : public ::testing::Test {
     const std::string row = s.RowCp437(14).substr(17, 35);
     return row.substr(0, row.find_last_not_of(' ') + 1);
   }
-  static void Leave(TmuxSession& s) {
-    s.SendKeys({"Escape"});
-    ASSERT_TRUE(s.WaitForExit()) << s.ScreenText();
-    EXPECT_EQ(s.ExitCode(), 0);
-    EXPECT_TRUE(s.TerminalRestored());
-  }
-
-  fs::path Data() const { return suite_ / "DATA"; }
-
-  platform::testing::ScratchDirectory scratch_{"firmbook-e2e"};
-  fs::path root_ = scratch_.path();
-  fs::path suite_;
 };
 
 TEST_F(FirmbookE2E, FirstStartAddBrowseUpdateDelete) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/scratch_directory.h"
+#include "firmbook/tests/firmbook_session.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -18,47 +18,21 @@ namespace {
 using platform::testing::TmuxSession;
 namespace fs = std::filesystem;
 
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
-
-class NotesE2E : public ::testing::Test {
+class NotesE2E : public firmbook::testing::FirmbookSession {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    suite_ = root_ / "suite";
-    setenv("QBX_DRIVE_C", root_.c_str(), 1);
-    ASSERT_EQ(Setup("init " + Quoted(suite_.string())), 0);
-    ASSERT_EQ(Setup("user add Anna 7 --suite " + Quoted(suite_.string())), 0);
+    FirmbookSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // An editor that shows itself, waits for a line and then writes.
-    editor_ = root_ / "edit.sh";
     std::ofstream(editor_) << "#!/bin/sh\nclear\necho \"EDITING $1\"\nread line\n"
                               "echo \"typed: $line\" >> \"$1\"\n";
     fs::permissions(editor_, fs::perms::owner_all);
   }
-  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
-  static int Setup(const std::string& arguments) {
-    return std::system((Quoted(QBX_QBXSETUP_PATH) + " " + arguments + " >/dev/null").c_str());
+  TmuxSession Start() const {
+    return FirmbookSession::Start("", "2", {{"EDITOR", editor_.string()}}, {"VISUAL"});
   }
 
-  TmuxSession Start() {
-    const std::string script = "eval \"$(" + Quoted(QBX_QBXSETUP_PATH) + " env Anna)\" && exec " +
-                               Quoted(QBX_FIRMBOOK_PATH);
-    return TmuxSession({.command = {"sh", "-c", script},
-                        .workingDirectory = suite_.string(),
-                        .environment = {{"QBX_DRIVE_C", root_.string()},
-                                        {"EDITOR", editor_.string()},
-                                        {"ASAN_OPTIONS", "detect_leaks=0"}},
-                        .unset = {"VISUAL"}});
-  }
-
-  static void Keys(TmuxSession& s, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      s.SendKeys({k});
-      ASSERT_TRUE(s.WaitStable(std::chrono::milliseconds(150))) << s.ScreenText();
-    }
-  }
   // The screen without row 2, where the clock runs.
   static std::vector<std::string> WithoutClock(TmuxSession& s) {
     std::vector<std::string> rows = s.Screen();
@@ -66,9 +40,7 @@ class NotesE2E : public ::testing::Test {
     return rows;
   }
 
-  platform::testing::ScratchDirectory scratch_{"notes-e2e"};
-  fs::path root_ = scratch_.path();
-  fs::path suite_, editor_;
+  fs::path editor_ = root_ / "edit.sh";
 };
 
 TEST_F(NotesE2E, EditorGetsTheTerminalAndTheScreenComesBack) {

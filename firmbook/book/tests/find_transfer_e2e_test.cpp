@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "firmbook/tests/firmbook_session.h"
 #include "isam/database.h"
 #include "isam/index_check.h"
 #include "platform/dos_file.h"
-#include "platform/testing/scratch_directory.h"
 #include "platform/testing/tmux_session.h"
 
 namespace {
@@ -25,10 +25,6 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr int kDemoLines = 320;
-
-std::string Quoted(const std::string& s) {
-  return "'" + s + "'";
-}
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -43,48 +39,14 @@ std::vector<std::string> Lines(const fs::path& p) {
   return lines;
 }
 
-class FindTransferE2E : public ::testing::Test {
+class FindTransferE2E : public firmbook::testing::FirmbookSession {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    suite_ = root_ / "suite";
-    setenv("QBX_DRIVE_C", root_.c_str(), 1);
-    ASSERT_EQ(Qbxsetup("init " + Quoted(suite_.string())), 0);
+    FirmbookSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     fs::copy_file(QBX_DEMO_CONTACTS, suite_ / "demo.csv");
   }
-  void TearDown() override { unsetenv("QBX_DRIVE_C"); }
 
-  // qbxsetup in dir (the suite once it exists), as a station of kind 2.
-  int Qbxsetup(const std::string& arguments) const {
-    const fs::path dir = fs::exists(suite_) ? suite_ : root_;
-    const std::string line = "cd " + Quoted(dir.string()) +
-                             " && QBX_NETKIND=2 ASAN_OPTIONS=detect_leaks=0 " +
-                             Quoted(QBX_QBXSETUP_PATH) + " " + arguments + " >/dev/null";
-    return WEXITSTATUS(std::system(line.c_str()));
-  }
-
-  TmuxSession Start() {
-    return TmuxSession({.command = {QBX_FIRMBOOK_PATH},
-                        .workingDirectory = suite_.string(),
-                        .environment = {{"QBX_DRIVE_C", root_.string()},
-                                        {"QBX_NETKIND", "2"},
-                                        {"ASAN_OPTIONS", "detect_leaks=0"}}});
-  }
-
-  static void AtMenu(TmuxSession& s) {
-    ASSERT_TRUE(s.WaitForText(" Add  Update  Delete ")) << s.ScreenText();
-    ASSERT_TRUE(s.WaitStable()) << s.ScreenText();
-  }
-  static void Keys(TmuxSession& s, const std::vector<std::string>& keys) {
-    for (const std::string& k : keys) {
-      s.SendKeys({k});
-      ASSERT_TRUE(s.WaitStable(milliseconds(150))) << s.ScreenText();
-    }
-  }
-  static void Text(TmuxSession& s, const std::string& text) {
-    s.SendText(text);
-    ASSERT_TRUE(s.WaitStable(milliseconds(150))) << s.ScreenText();
-  }
   // The text of the entry screen's field at window column and row.
   static std::string Field(TmuxSession& s, int column, int row, int length) {
     const std::string text = s.RowCp437(4 + row).substr(4 + column, length);
@@ -101,12 +63,6 @@ class FindTransferE2E : public ::testing::Test {
     Keys(s, {"Enter", "Escape"});
     AtMenu(s);
   }
-
-  fs::path DataDir() const { return suite_ / "DATA"; }
-
-  platform::testing::ScratchDirectory scratch_{"find-transfer-e2e"};
-  fs::path root_ = scratch_.path();
-  fs::path suite_;
 };
 
 TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
@@ -152,12 +108,12 @@ TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
   EXPECT_EQ(s.ExitCode(), 0);
   EXPECT_TRUE(s.TerminalRestored());
 
-  const std::vector<std::string> exported = Lines(DataDir() / "ALL.ACD");
+  const std::vector<std::string> exported = Lines(Data() / "ALL.ACD");
   ASSERT_EQ(exported.size(), static_cast<std::size_t>(kDemoLines + 1));
   EXPECT_EQ(exported[0],
             "\"\",\"Elowen\",\"Ashwood\",\"Emberline Ropeworks & Co\",\"83 Kiln Street\",\"The "
             "Old Granary\",\"Ashmoor\",\"Northwold\",\"LW18 9WL\"");
-  const std::vector<std::string> labels = Lines(DataDir() / "LAB.ACD");
+  const std::vector<std::string> labels = Lines(Data() / "LAB.ACD");
   ASSERT_EQ(labels.size(), static_cast<std::size_t>(kDemoLines + 1));
   EXPECT_EQ(labels.back(), "\"Ida Quill \",\"\",\"Zzyzx Works\",\"\",\"\",\"\",\"\",\"\"");
 
@@ -165,7 +121,7 @@ TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
   isam::DbStartup();
   isam::DbInitPagePool(0);
   isam::FileSet* fs = nullptr;
-  isam::DbOpenFileSet(fs, platform::DosNameOf((DataDir() / "CNAMES30").string()));
+  isam::DbOpenFileSet(fs, platform::DosNameOf((Data() / "CNAMES30").string()));
   ASSERT_TRUE(isam::DbOk) << isam::DbError;
   EXPECT_EQ(isam::DbUsedRecords(fs), kDemoLines + 1);
   EXPECT_TRUE(isam::CheckDataFile(fs).empty());
@@ -177,9 +133,9 @@ TEST_F(FindTransferE2E, ImportWhileABookIsOpenInKind2ThenFindAndWriteFiles) {
 
 // Nobody sits at an import to answer the book's "create it?" question.
 TEST_F(FindTransferE2E, AnImportIntoAMissingDataDirectoryEndsWithOneAndCreatesNothing) {
-  fs::remove_all(DataDir());
+  fs::remove_all(Data());
   EXPECT_EQ(Qbxsetup("import demo.csv"), 1);
-  EXPECT_FALSE(fs::exists(DataDir()));
+  EXPECT_FALSE(fs::exists(Data()));
 }
 
 TEST_F(FindTransferE2E, TheTransferMenuImportsAFewHundredLines) {
