@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "isam/database.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace {
 
@@ -202,9 +204,8 @@ int main(int argc, char** argv) {
   }
   NoConsole console;
   platform::InstallConsole(&console);
-  std::string tmpl = (fs::temp_directory_path() / "qbx-book-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) Die("scratch directory");
-  const fs::path root = tmpl;
+  std::optional<platform::testing::ScratchDirectory> scratch(std::in_place, "qbx-book-bench");
+  const fs::path root = scratch->path();
   const std::vector<book::Record> all = MakeContacts(large);
   const std::vector<book::Record> few(all.begin(), all.begin() + small);
 
@@ -271,7 +272,7 @@ int main(int argc, char** argv) {
       "reads    %6d: scan %.1f ms, export %.1f ms; locked scan %.1f ms, sequential find "
       "%.1f ms\n",
       large, scan * 1e3, exportTime * 1e3, lockedScan * 1e3, findTime * 1e3);
-  fs::remove_all(root);
+  scratch.reset();
 
   std::printf(
       "import per-line %d/%d=%.2f import/engine=%.2f export/scan=%.2f find/scan=%.2f "

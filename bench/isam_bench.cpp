@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@
 #include "isam_lock_bench.h"
 #include "lmdb_bench.h"
 #include "platform/dos_file.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace {
 
@@ -395,8 +397,8 @@ void PrintRatio(const char* label, const double* over, const double* under) {
 int ScaleRun(int n) {
   unsetenv("QBX_BENCH_PAGES");  // the parent reads numbers only
   platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
-  std::string dir = (std::filesystem::temp_directory_path() / "qbx-scale-XXXXXX").string();
-  if (!mkdtemp(dir.data())) Die("scratch directory");
+  const platform::testing::ScratchDirectory scratch("qbx-scale");
+  const std::string dir = scratch.string();
   const std::vector<Person> set = MakePeople(n);
   UsePool(WholeSetBytes(n));
   const Times t = Measure(dir, set, 1, 0, false, false);
@@ -404,7 +406,6 @@ int ScaleRun(int n) {
   for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t.engine[p] / ops[p]);
   std::printf("%.1f\n", PeakResidentMiB());
   isam::DbDonePagePool();
-  std::filesystem::remove_all(dir);
   return 0;
 }
 
@@ -419,8 +420,8 @@ int main(int argc, char** argv) {
   // The address books' pool: half of the free memory as the user set it.
   const std::uint64_t defaultPoolBytes = std::uint64_t(platform::FreeMemory()) / 2;
   platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
-  std::string dir = (std::filesystem::temp_directory_path() / "qbx-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) Die("scratch directory");
+  std::optional<platform::testing::ScratchDirectory> scratch(std::in_place, "qbx-bench");
+  const std::string dir = scratch->string();
 
   const int buffers = UsePool(defaultPoolBytes);
   const long cacheKiB = long(buffers) * isam::kPageBufferBytes / 1024;
@@ -456,7 +457,7 @@ int main(int argc, char** argv) {
       change8[0], change8[1], change128[0], change128[1]);
 
   isam::DbDonePagePool();
-  std::filesystem::remove_all(dir);
+  scratch.reset();
 
   // Scale: the engine alone, the pool holding the set, each size in a
   // process of its own so that its peak memory is its own.

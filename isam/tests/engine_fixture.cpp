@@ -1,8 +1,5 @@
 #include "engine_fixture.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,9 +13,8 @@
 namespace isam::testing {
 
 void EngineTest::SetUp() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "qbx-isam-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  dir_ = tmpl;
+  scratch_.emplace("qbx-isam");
+  dir_ = scratch_->string();
   UsePool(64);
 }
 
@@ -30,7 +26,7 @@ void EngineTest::TearDown() {
   }
   DbDonePagePool();
   ResetResult();
-  std::filesystem::remove_all(dir_);
+  scratch_.reset();
 }
 
 void EngineTest::UsePool(int buffers) {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "isam/file_set.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace isam::testing {
 
@@ -33,7 +35,8 @@ class EngineTest : public ::testing::Test {
   void Reopen(FileSet*& fs, std::string_view name);
   FileSet* Open(std::string_view name);
 
-  std::string dir_;
+  std::optional<platform::testing::ScratchDirectory> scratch_;
+  std::string dir_;  // scratch_'s path
 };
 
 // Asserts the engine result is success, showing the error number otherwise.
