@@ -78,10 +78,10 @@ constexpr std::array<book::DefaultColumn, 9> kDefaultFieldUse{{
     {kPostCode, "9"},
 }};
 constexpr std::array<ConfigField, 3> kConfigFields{{
-    {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13},
+    {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13, 36},
     {ConfigField::kEditorPath, "Editor",
-     "Full DOS Path and Name of editor to be used for Notes option", 13, 50, true, 14},
-    {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 15, 50, true, 15},
+     "Full DOS Path and Name of editor to be used for Notes option", 13, 50, true, 14, 52},
+    {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 15, 50, true, 15, 52},
 }};
 
 std::string BuildKey(const book::Record& r, int keyNo) {

@@ -226,7 +226,8 @@ void ConfigureScreen() {
     common::WriteText(": ");
     common::SetColours(ColourTable[30], ColourTable[31]);
     const std::string& v = value(f.which);
-    common::WriteText(" " + v + common::Spaces(f.length + 1 - static_cast<int>(v.size())));
+    const int band = f.bandWidth != 0 ? f.bandWidth : f.length + 1;
+    common::WriteText(" " + v + common::Spaces(band - static_cast<int>(v.size())));
   }
   constexpr KeyCode kCtrlE = 0x05, kCtrlX = 0x18;
   const common::KeySet allowed =

@@ -54,6 +54,7 @@ struct ConfigField {
   int length;
   bool upperCase;
   int helpTopic;
+  int bandWidth = 0;  // the value's band after its leading blank; 0: length + 1
 };
 
 // The help topics a book passes to the field editor and its questions

@@ -66,6 +66,27 @@ TEST_F(ConfigTest, ConfigureScreenSavesWithF2AndNotWithEsc) {
   EXPECT_EQ(Text(29, 2, 24), "[Configure Address Book]");
 }
 
+TEST_F(ConfigTest, ConfigureScreenLinesAndTheirBands) {
+  Press(kKeyEsc);
+  ASSERT_EQ(Run({"/S"}), 0);
+  const std::uint8_t field = Attr(21, 11);
+  // Each line: its label right-aligned in 13 columns from column 6, ": ",
+  // then a blank and the value padded, in the field colours, to its end.
+  struct Line {
+    int row;
+    std::string label;
+    int lastBandColumn;
+  };
+  for (const Line& l :
+       std::vector<Line>{{11, "Name", 57}, {13, "Editor", 73}, {15, "Phone Path", 73}}) {
+    EXPECT_EQ(Text(6, l.row, 15), std::string(13 - l.label.size(), ' ') + l.label + ": ")
+        << l.label;
+    EXPECT_NE(Attr(20, l.row), field) << l.label;
+    for (int x = 21; x <= l.lastBandColumn; ++x) EXPECT_EQ(Attr(x, l.row), field) << l.label << x;
+    EXPECT_NE(Attr(l.lastBandColumn + 1, l.row), field) << l.label;
+  }
+}
+
 TEST_F(ConfigTest, EmptyPhonePathSwitchesThePhoneLinkOff) {
   Press(common::kKeyDown);
   Press(common::kKeyDown);
