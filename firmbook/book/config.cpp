@@ -174,7 +174,9 @@ void LoadConfig() {
   common::RecordFile file(static_cast<std::uint32_t>(ConfigLength()));
   const int code = file.TryReset(name, platform::kDosReadOnly | platform::kDosDenyNone);
   if (code == kDosFileNotFound) {
-    Book.EditorPath = common::ProgramPath + "\\JOT.EXE";
+    // A program directory at a drive's root already ends in the backslash.
+    const std::string& dir = common::ProgramPath;
+    Book.EditorPath = dir + (!dir.empty() && dir.back() == '\\' ? "" : "\\") + "JOT.EXE";
     Book.BookName = std::string(d.defaultBookName);
     Book.PhonePath = common::DataPath;
     const std::string bytes = ConfigBytes();

@@ -38,6 +38,20 @@ TEST_F(ConfigTest, FirstStartWritesTheDefaultsAndAnEmptyBook) {
   EXPECT_EQ(Text(30, 2, 22), "[Company Address Book]");
 }
 
+TEST_F(ConfigTest, DefaultEditorInAProgramDirectoryAtTheRoot) {
+  ASSERT_EQ(dataPath[1], ':');
+  common::SettingsRecord s{};
+  s.DataPath = dataPath;
+  s.ProgramPath = dataPath.substr(0, 3);
+  s.Colours = DistinctColours();
+  s.ColourDisplay = 1;
+  std::ofstream(scratch.path() / "GEN30.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(&s), sizeof s);
+  Press(kKeyEsc);
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ConfigTexts(Config())[0], dataPath.substr(0, 3) + "JOT.EXE");
+}
+
 TEST_F(ConfigTest, ConfigureScreenSavesWithF2AndNotWithEsc) {
   Press(kKeyEsc);
   ASSERT_EQ(Run({"/S"}), 0);
