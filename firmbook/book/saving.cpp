@@ -141,10 +141,19 @@ void SaveUpdate(const Record& preEdit) {
   const BookDescription& d = Desc();
   Record base = preEdit;
   if (SameFields(d, Book.CurrentRecord, base)) return;
+  // An edit not stored leaves the version last read current and on screen,
+  // so that Next, Prev and Delete go on from what the book holds.
+  auto notStored = [&base] {
+    Book.CurrentRecord = base;
+    ShowRecord(base);
+  };
   for (;;) {
     bool read = false;
     const Record disk = ReadDisk(Book.CurrentRecNo, read);
-    if (!read) return;
+    if (!read) {
+      notStored();
+      return;
+    }
     if (ReservedOf(disk) != 0) {
       ClearMessageLine();
       common::ShowMessage(kDeletedByOther, true);
@@ -171,6 +180,7 @@ void SaveUpdate(const Record& preEdit) {
         SeatOnCurrentRecord();
         return;
       case StoreResult::kFailed:
+        notStored();
         return;
       case StoreResult::kDeletedMeanwhile:
         common::ShowMessage(kDeletedByOther, true);

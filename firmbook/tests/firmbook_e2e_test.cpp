@@ -234,6 +234,33 @@ TEST_F(FirmbookE2E, HeldWriteLockAsksTheInUseQuestion) {
   Leave(a);
 }
 
+TEST_F(FirmbookE2E, UpdateNotStoredUnderAHeldLockLeavesTheStoredVersionCurrent) {
+  TmuxSession a = Start();
+  AtMenu(a);
+  Add(a, {{"Anna", "Smith", "Acme Ltd"}, {"Bob", "Jones", "Beta plc"}});
+  Keys(a, {"N"});
+  ASSERT_EQ(Company(a), "Acme Ltd");
+
+  {
+    book::testing::WriteLockHolder holder(platform::DosNameOf(Data().string()) + "\\QBX_WS.LOG",
+                                          platform::DosNameOf(Data().string()) + "\\CNAMES30");
+    ASSERT_TRUE(holder.Holding());
+    Keys(a, {"U", "Enter", "Enter", "Enter", "Enter", "C-y"});
+    a.SendText("Zulu");
+    Keys(a, {"F2"});
+    ASSERT_TRUE(a.WaitForText("The file is currently in use. Try again (Y/N) ?")) << a.ScreenText();
+    Answer(a, "n");
+    AtMenu(a);
+    EXPECT_EQ(Company(a), "Acme Ltd") << "the edit was not stored";
+  }
+  // Delete compares with the stored record: no other user changed it.
+  Keys(a, {"Delete"});
+  Answer(a, "y");
+  ASSERT_TRUE(a.WaitStable(std::chrono::milliseconds(400))) << a.ScreenText();
+  EXPECT_EQ(Company(a), "Beta plc") << a.ScreenText();
+  Leave(a);
+}
+
 TEST_F(FirmbookE2E, SingleUserKindRefusesASecondStation) {
   TmuxSession a = Start("", "0");
   AtMenu(a);
