@@ -253,7 +253,6 @@ void ImportAddresses() {
       ClearMessageLine();
       return;
     }
-    if (typed.empty()) continue;
     name = ResolveImportName(typed);
     if (!name.empty()) break;
     common::ShowError(kFileNotFound, true);

@@ -97,6 +97,7 @@ TEST_F(FindTransferTest, ImportStoresEveryLineAndCountsThem) {
   std::filesystem::create_directory(scratch.path() / "adir");
   Type("T");
   Type("I");
+  Press(kKeyEnter);  // no name: not found either
   Type(platform::DosNameOf((scratch.path() / "adir").string()));
   Press(kKeyEnter);  // a directory: asked again
   Press(common::kKeyCtrlY);
@@ -108,7 +109,7 @@ TEST_F(FindTransferTest, ImportStoresEveryLineAndCountsThem) {
   Press(kKeyEsc);
   Press(kKeyEsc);
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(keys.messages, std::vector<std::string>{" File not found"});
+  EXPECT_EQ(keys.messages, (std::vector<std::string>{" File not found", " File not found"}));
   const auto records = Addresses();
   ASSERT_EQ(records.size(), 31u);
   EXPECT_EQ(F(records[0], kFirst), "First0");
