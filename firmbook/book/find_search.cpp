@@ -92,7 +92,12 @@ void KeySearch(const Record& criteria, const FindKey& fk, Offering& o) {
       return;
     }
     isam::DbGetRecordRaw(set, recNo, Book.CurrentRecord.data());
-    if (!isam::DbOk) ShowDbError(isam::DbError);
+    // What the buffer holds then is not this record: neither offer it nor
+    // stop on it.
+    if (!isam::DbOk) {
+      ShowDbError(isam::DbError);
+      continue;
+    }
     if (match.Matches(Book.CurrentRecord)) {
       if (o.Offer(recNo)) return;
     } else if (!KeyPartBeginsWith(Book.CurrentRecord, criteria, fk)) {

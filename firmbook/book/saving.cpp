@@ -85,7 +85,10 @@ bool StoreNewRecord(const Record& given) {
   if (IsEmptyRecord(d, r)) return false;
   const std::string key1 = RecordKey(d, r, 1);
   const std::string key2 = RecordKey(d, r, 2);
-  SetLinkSlot(r, ClaimLinkSlot());
+  // No record without its slot: its phone entry's unique key names the slot.
+  const std::int32_t slot = ClaimLinkSlot();
+  if (slot < 0) return false;
+  SetLinkSlot(r, slot);
   // A record not stored gives its slot back, or every refused lock would
   // leave a claimed slot that no record points at.
   if (!LockForWrite()) {

@@ -2,7 +2,9 @@
 // both key orders, so that the order of the offers shows which way ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "firmbook/book/find.h"
 #include "firmbook/book/tests/book_fixture.h"
@@ -162,6 +164,23 @@ TEST_F(FindSearchTest, DeletedRecordsAreNeverOffered) {
     return common::KeyCode{'N'};
   });
   EXPECT_EQ(offers, 0);
+}
+
+// A key whose record cannot be read: its error is shown, the search goes
+// on, and what the buffer held before is not offered in its name.
+TEST_F(FindSearchTest, AKeyWhoseRecordCannotBeReadIsPassedOver) {
+  isam::DbLockAll();
+  isam::DbAddKey(Book.AddressSet, 2, 99, "SMITHF");
+  isam::DbUnlockAll();
+  std::vector<std::int32_t> offered;
+  SearchRecords(Contact({{kSurname, "smith"}}), [&](std::int32_t recNo) {
+    offered.push_back(recNo);
+    return common::KeyCode{'N'};
+  });
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), 99), 0);
+  EXPECT_EQ(offered.size(), 5u);  // the four Smiths and Smithers
+  ASSERT_FALSE(keys.messages.empty());
+  EXPECT_EQ(keys.messages.front(), "  Error  : 10070");
 }
 
 }  // namespace
