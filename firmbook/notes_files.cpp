@@ -85,11 +85,16 @@ std::string SlotName(const book::Record& r, bool mayCreate, bool& reported) {
   return name;
 }
 
-std::string FirstWord(std::string_view s) {
-  const std::size_t start = s.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return "";
-  const std::size_t end = s.find_first_of(" \t", start);
-  return std::string(s.substr(start, end == std::string_view::npos ? end : end - start));
+// The words of a variable's value, split at blanks and tabs.
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> words;
+  for (std::size_t at = s.find_first_not_of(" \t"); at != std::string_view::npos;
+       at = s.find_first_not_of(" \t", at)) {
+    const std::size_t end = s.find_first_of(" \t", at);
+    words.emplace_back(s.substr(at, end == std::string_view::npos ? end : end - at));
+    at = end;
+  }
+  return words;
 }
 
 // The DOS name of a host program given as a path or as a name on the PATH.
@@ -134,12 +139,13 @@ std::string EditorDirectory(const std::string& editorPath) {
 
 // Runs program on the notes file with the screen kept; a failure is
 // reported under shownName.
-void RunEditor(const std::string& program, const std::string& shownName, const std::string& notes) {
+void RunEditor(const std::string& program, const std::string& shownName, const std::string& notes,
+               const std::vector<std::string>& options = {}) {
   int exitCode = 0;
   int code = 0;
   {
     common::PopupScreen screen;
-    code = platform::ExecProgram(program, notes, exitCode);
+    code = platform::ExecProgram(program, notes, exitCode, options);
   }
   if (code != platform::kDosOk) common::ReportDosError(shownName, code, true);
 }
@@ -177,15 +183,17 @@ std::string NotesFileName(const book::Record& r, bool mayCreate) {
   return name.empty() ? "" : ApplyVolumeRule(NotesPath(name));
 }
 
-std::string HostEditor() {
+HostEditorCommand HostEditor() {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
-    const std::string program = FirstWord(platform::EnvironmentValue(variable).value_or(""));
-    if (std::string found = FindHostProgram(program); !found.empty()) return found;
+    std::vector<std::string> words = Words(platform::EnvironmentValue(variable).value_or(""));
+    if (words.empty()) continue;
+    if (std::string found = FindHostProgram(words[0]); !found.empty())
+      return {found, std::vector<std::string>(words.begin() + 1, words.end())};
   }
   for (const char* program : {"nano", "vi"}) {
-    if (std::string found = FindHostProgram(program); !found.empty()) return found;
+    if (std::string found = FindHostProgram(program); !found.empty()) return {found, {}};
   }
-  return "";
+  return {};
 }
 
 void EditNotes() {
@@ -201,12 +209,12 @@ void EditNotes() {
   const std::string notes = platform::DosFullName(ApplyVolumeRule(NotesPath(name)));
   const std::string editorPath = common::TrimRight(Book.EditorPath);
   if (DefaultEditorMissing(editorPath)) {
-    const std::string host = HostEditor();
-    if (host.empty()) {
+    const HostEditorCommand host = HostEditor();
+    if (host.program.empty()) {
       int code = platform::kDosFileNotFound;
       common::ReportDosError(editorPath, code, true);
     } else {
-      RunEditor(host, host, notes);
+      RunEditor(host.program, host.program, notes, host.options);
     }
   } else {
     const std::string program = platform::DosFullName(editorPath);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "firmbook/book/record.h"
 
@@ -34,10 +35,14 @@ std::string ApplyVolumeRule(std::string name);
 std::string MakeNotesName(std::string_view company,
                           const std::function<bool(std::string_view)>& taken);
 
-// The DOS name of the host editor used in place of a missing default
-// editor: $VISUAL, then $EDITOR (its first word, a path or a name on the
-// PATH), then nano or vi on the PATH; "" when there is none.
-std::string HostEditor();
+// The host editor used in place of a missing default editor: $VISUAL,
+// then $EDITOR (its first word a path or a name on the PATH, the other
+// words its options, such as "emacs -nw"), then nano or vi on the PATH.
+struct HostEditorCommand {
+  std::string program;  // its DOS name; "" when there is none
+  std::vector<std::string> options;
+};
+HostEditorCommand HostEditor();
 
 // Main menu Notes on the record shown: runs the editor on its notes file,
 // the terminal handed over and taken back.

@@ -73,11 +73,13 @@ int DosErrorOfSpawn(int err) {
 
 }  // namespace
 
-int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode) {
+int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode,
+                const std::vector<std::string>& options) {
   exitCode = 0;
   std::string hostProgram;
   if (int rc = FindProgram(Trimmed(program), hostProgram); rc != kDosOk) return rc;
   std::vector<std::string> args{hostProgram};
+  args.insert(args.end(), options.begin(), options.end());
   if (std::string_view file = Trimmed(commandLine); !file.empty()) {
     std::string hostFile;
     if (int rc = DosHostPath(file, hostFile); rc != kDosOk) return rc;

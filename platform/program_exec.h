@@ -2,7 +2,9 @@
 // terminal while this one waits, and the screen comes back afterwards.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +23,10 @@ namespace platform {
 // code, 128 + n when signal n ended it), 2 when there is no such program,
 // 3 when a directory on the way to it or to the command line's file is
 // missing, 5 when it may not be run, 8 when no process can be made for it.
-int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode);
+//
+// options are host arguments put before the file's (a host editor's own
+// options, such as "-nw").
+int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode,
+                const std::vector<std::string>& options = {});
 
 }  // namespace platform

@@ -115,6 +115,14 @@ TEST_F(NotesEditorTest, HostEditorStandsInForAMissingDefaultEditor) {
   EXPECT_EQ(fs::current_path(), scratch.path());
 }
 
+// The words after the program are its options, before the file: here the
+// editor is sh, which runs the script on the notes file.
+TEST_F(NotesEditorTest, HostEditorTakesTheOptionsOfItsVariable) {
+  setenv("EDITOR", ("  sh\t" + script.string() + " ").c_str(), 1);
+  AddAndOpenNotes();
+  EXPECT_EQ(NotesOf("ACMELTD.CNP"), Expected("ACMELTD.CNP", scratch.path()));
+}
+
 TEST_F(NotesEditorTest, ConfiguredEditorRunsInItsDirectory) {
   Configure(platform::DosNameOf(script.string()));
   setenv("EDITOR", "/bin/false", 1);
