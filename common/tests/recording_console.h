@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/colour_scheme.h"
+#include "common/key_codes.h"
 #include "common/message_line.h"
 #include "common/screen.h"
+#include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
 #include "platform/memory_console.h"
 #include "platform/text_screen.h"
@@ -32,6 +35,40 @@ class RecordingConsole : public platform::MemoryConsole {
   }
   std::vector<std::string> messages;
   std::vector<ScreenImage> screensAtKeys;
+};
+
+// The screen fixture of a program run in-process on a recording console,
+// with keys typed as a user types them.
+class RecordingScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    platform::InstallConsole(&keys);
+  }
+
+  // A station before the program starts again: a blank screen, nothing
+  // recorded, an empty exit chain.
+  void Restart() {
+    BlankScreen();
+    ResetScreenState();
+    platform::ResetExitChain();
+    platform::SetTerminator(platform::ThrowProgramEnded);
+    keys.messages.clear();
+    keys.screensAtKeys.clear();
+  }
+
+  // Keys as the user presses them: each after a short pause, so that a menu
+  // opening finds no key waiting.
+  void Press(KeyCode k) {
+    keys.Idle(20);
+    keys.Press(k);
+  }
+  void Type(std::string_view text) {
+    keys.Idle(20);
+    keys.Type(text);
+  }
+
+  RecordingConsole keys;
 };
 
 // Every role of the screen in its own attribute.

@@ -37,11 +37,7 @@ class ScreenTest : public ::testing::Test {
     platform::InstallConsole(&console);
     platform::ResetExitChain();
     platform::SetTerminator(platform::ThrowProgramEnded);
-    std::uint8_t* memory = platform::TextMemory();
-    for (int i = 0; i < platform::kTextMemorySize; i += 2) {
-      memory[i] = ' ';
-      memory[i + 1] = 0x07;
-    }
+    BlankScreen();
     ResetScreenState();
     ResetColourScheme();
     LastClockSecond = kNoClockSecond;
@@ -57,6 +53,15 @@ class ScreenTest : public ::testing::Test {
   }
 
  public:
+  // Text memory as a program finds it: blanks in attribute 07h.
+  static void BlankScreen() {
+    std::uint8_t* memory = platform::TextMemory();
+    for (int i = 0; i < platform::kTextMemorySize; i += 2) {
+      memory[i] = ' ';
+      memory[i + 1] = 0x07;
+    }
+  }
+
   // Runs body as a program would run; returns the exit code it ended with
   // (through Halt, RunError or the exit chain), or -1 when body returned.
   static int RunProgram(const std::function<void()>& body) {

@@ -27,18 +27,16 @@
 namespace firmbook::testing {
 
 using common::testing::DistinctColours;
-using common::testing::RecordingConsole;
 
 // A contact by the fields a test cares about.
 struct Contact {
   std::string first, surname, company, phone;
 };
 
-class BookTest : public common::testing::ScreenTest {
+class BookTest : public common::testing::RecordingScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    platform::InstallConsole(&keys);
+    RecordingScreenTest::SetUp();
     std::filesystem::create_directory(scratch.path() / "DATA");
     dataPath = platform::DosNameOf((scratch.path() / "DATA").string());
     ASSERT_LE(dataPath.size(), 40u) << "DataPath must fit GEN30.DAT";
@@ -55,33 +53,11 @@ class BookTest : public common::testing::ScreenTest {
   void TearDown() override {
     unsetenv("QBX_NETKIND");
     unsetenv("QBXUSERNO");
-    ScreenTest::TearDown();
+    RecordingScreenTest::TearDown();
   }
 
   int Run(std::vector<std::string> args = {}) {
     return RunProgram([&args] { book::RunBook(FirmBook(), args); });
-  }
-  // A station before the program starts again.
-  void Restart() {
-    for (int i = 0; i < platform::kTextMemorySize; i += 2) {
-      platform::TextMemory()[i] = ' ';
-      platform::TextMemory()[i + 1] = 0x07;
-    }
-    common::ResetScreenState();
-    platform::ResetExitChain();
-    platform::SetTerminator(platform::ThrowProgramEnded);
-    keys.messages.clear();
-    keys.screensAtKeys.clear();
-  }
-
-  // Keys as the user presses them, each after a short pause.
-  void Press(common::KeyCode k) {
-    keys.Idle(20);
-    keys.Press(k);
-  }
-  void Type(std::string_view text) {
-    keys.Idle(20);
-    keys.Type(text);
   }
   // Moves from First to field n with Enter, typing text there.
   void Field(int n, std::string_view text) {
@@ -142,7 +118,6 @@ class BookTest : public common::testing::ScreenTest {
   // The same contact's field n.
   static std::string F(const book::Record& r, int n) { return book::FieldText(FirmBook(), r, n); }
 
-  RecordingConsole keys;
   common::testing::ScratchDirectory scratch;
   std::string dataPath;
 };

@@ -28,7 +28,6 @@
 namespace reminder::testing {
 
 using common::testing::DistinctColours;
-using common::testing::RecordingConsole;
 
 constexpr std::uint8_t kListAttr = 0x17;       // [1] on [0]
 constexpr std::uint8_t kHighlightAttr = 0x30;  // [4] on [5]
@@ -36,11 +35,10 @@ constexpr std::uint8_t kFrameAttr = 0x1B;      // [3] on [0]
 constexpr std::uint8_t kEditAttr = 0x4F;       // [30] on [31]
 constexpr std::uint8_t kLabelAttr = 0x30;      // [25] on [24]
 
-class ReminderTest : public common::testing::ScreenTest {
+class ReminderTest : public common::testing::RecordingScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    platform::InstallConsole(&keys);
+    RecordingScreenTest::SetUp();
     std::filesystem::create_directory(scratch.path() / "DATA");
     dataPath = platform::DosNameOf((scratch.path() / "DATA").string());
     ASSERT_LE(dataPath.size(), 40u) << "DataPath must fit GEN30.DAT";
@@ -51,7 +49,7 @@ class ReminderTest : public common::testing::ScreenTest {
   void TearDown() override {
     unsetenv(kUserNameVariable);
     unsetenv(common::kUserNumberVariable);
-    ScreenTest::TearDown();
+    RecordingScreenTest::TearDown();
   }
 
   void WriteSettings(bool usersSignOn) {
@@ -67,30 +65,6 @@ class ReminderTest : public common::testing::ScreenTest {
 
   int Run() {
     return RunProgram([] { RunReminder({}); });
-  }
-  // The state of a station before the program starts again: a blank
-  // screen, nothing recorded, an empty exit chain.
-  void Restart() {
-    for (int i = 0; i < platform::kTextMemorySize; i += 2) {
-      platform::TextMemory()[i] = ' ';
-      platform::TextMemory()[i + 1] = 0x07;
-    }
-    common::ResetScreenState();
-    platform::ResetExitChain();
-    platform::SetTerminator(platform::ThrowProgramEnded);
-    keys.messages.clear();
-    keys.screensAtKeys.clear();
-  }
-
-  // Keys as the user presses them: each after a short pause, so that a menu
-  // opening finds no key waiting.
-  void Press(common::KeyCode k) {
-    keys.Idle(20);
-    keys.Press(k);
-  }
-  void Type(std::string_view text) {
-    keys.Idle(20);
-    keys.Type(text);
   }
   // Ins, then the four fields each ended with Enter (the last one accepts).
   void Add(std::string_view message, std::string_view date, std::string_view time,
@@ -140,7 +114,6 @@ class ReminderTest : public common::testing::ScreenTest {
     return names;
   }
 
-  RecordingConsole keys;
   common::testing::ScratchDirectory scratch;
   std::string dataPath;
 };

@@ -26,8 +26,6 @@
 
 namespace book::testing {
 
-using common::testing::RecordingConsole;
-
 // A record of FIRMBOOK from (field, text) pairs.
 inline Record Contact(std::initializer_list<std::pair<int, std::string_view>> fields) {
   Record r = ClearedRecord();
@@ -45,11 +43,10 @@ inline void WriteFile(const std::filesystem::path& p, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-class BookTest : public common::testing::ScreenTest {
+class BookTest : public common::testing::RecordingScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    platform::InstallConsole(&keys);
+    RecordingScreenTest::SetUp();
     setenv("QBX_NETKIND", "0", 1);
     isam::DbStartup();
     ResetBookState(firmbook::FirmBook());
@@ -68,7 +65,7 @@ class BookTest : public common::testing::ScreenTest {
     if (Book.AddressSet) isam::DbCloseFileSet(Book.AddressSet);
     isam::DbDonePagePool();
     isam::DbNetStop();
-    ScreenTest::TearDown();
+    RecordingScreenTest::TearDown();
   }
 
   // Stores r with its keys as a bare engine client would; its number.
@@ -97,7 +94,6 @@ class BookTest : public common::testing::ScreenTest {
   static std::string Text(const Record& r, int field) { return FieldText(Desc(), r, field); }
 
   common::testing::ScratchDirectory scratch;
-  RecordingConsole keys;
 };
 
 }  // namespace book::testing
