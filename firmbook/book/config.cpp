@@ -85,14 +85,6 @@ void RefuseLongPath(std::string_view what, const std::string& path) {
   platform::Halt(0);
 }
 
-bool DirectoryExists(const std::string& dir) {
-  platform::DosFindData found;
-  std::string probe = dir;
-  while (probe.size() > 3 && probe.back() == '\\') probe.pop_back();
-  return platform::DosFindFirst(probe, platform::kDosAttrDirectory, found) == 0 &&
-         (found.attribute & platform::kDosAttrDirectory) != 0;
-}
-
 // The question on a main screen of its own; true when the directory was
 // created.
 bool AskCreateDataDir(const std::string& dir) {
@@ -136,6 +128,14 @@ std::string ThreeDigits(int n) {
 }
 
 }  // namespace
+
+bool DirectoryExists(const std::string& dir) {
+  platform::DosFindData found;
+  std::string probe = dir;
+  while (probe.size() > 3 && probe.back() == '\\') probe.pop_back();
+  return platform::DosFindFirst(probe, platform::kDosAttrDirectory, found) == 0 &&
+         (found.attribute & platform::kDosAttrDirectory) != 0;
+}
 
 void SettleDataDir(const std::vector<std::string>& args) {
   std::string dir;

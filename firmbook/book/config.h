@@ -27,6 +27,9 @@ constexpr std::string_view kStationFile = "\\QBX_WS.LOG";
 // stores.
 void SettleDataDir(const std::vector<std::string>& args);
 
+// True when the DOS directory dir (a trailing backslash allowed) exists.
+bool DirectoryExists(const std::string& dir);
+
 // Reads the configuration file, creating it with the defaults only when it
 // does not exist, and sets EditorPath, BookName, PhonePath, PhoneDir,
 // PhoneBase and PhoneLinkOn. A phone directory longer than a book stores

@@ -60,11 +60,7 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   }
   const std::string bookDos = o.book ? DosOf(bookHost) : common::DataPath;
   // Nobody is there to answer the book's own "create it?" question.
-  std::uint8_t attribute = 0;
-  std::string dirName = bookDos;
-  while (dirName.size() > 3 && dirName.back() == '\\') dirName.pop_back();
-  if (platform::DosGetAttributes(dirName, attribute) != 0 ||
-      (attribute & platform::kDosAttrDirectory) == 0) {
+  if (!book::DirectoryExists(bookDos)) {
     err << "qbxsetup: the book's data directory " << bookDos << " does not exist\n";
     return 1;
   }
