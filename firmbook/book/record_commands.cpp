@@ -12,9 +12,6 @@ namespace book {
 
 namespace {
 
-constexpr int kPastLast = 10250;
-constexpr int kBeforeFirst = 10260;
-
 // Reads CurrentRecNo into CurrentRecord with the lock rule; true when read.
 bool ReadCurrent() {
   if (!RetryCall(
@@ -35,7 +32,7 @@ bool Move(bool forward) {
   if (!RetryCall([&] { step(recNo, key); })) return true;
   bool ok = isam::DbOk;
   const int first = isam::DbError;
-  if (!ok && (first == kPastLast || first == kBeforeFirst)) {
+  if (!ok && (first == isam::kErrNoNextKey || first == isam::kErrNoPrevKey)) {
     if (!RetryCall([&] { step(recNo, key); })) return true;
     ok = isam::DbOk;
   }
@@ -47,7 +44,7 @@ bool Move(bool forward) {
     ClearEntryValues();
     ShowRecord(Book.CurrentRecord);
   }
-  if (first == kPastLast || first == kBeforeFirst) return true;
+  if (first == isam::kErrNoNextKey || first == isam::kErrNoPrevKey) return true;
   isam::DbError = static_cast<std::int16_t>(first);
   return first == 0;
 }

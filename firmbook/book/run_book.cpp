@@ -34,8 +34,6 @@ namespace {
 using common::ColourTable;
 using common::KeyCode;
 
-constexpr int kDataFileMissing = 9903;
-constexpr int kNotOpen = 10080;
 constexpr std::uint32_t kPoolStep = 10000;
 constexpr std::string_view kAddressCorrupt = "Address data may be corrupt.";
 constexpr std::string_view kPhoneCorrupt = "Phone data may be corrupt.";
@@ -83,7 +81,7 @@ void GivePagePool() {
 bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength,
                   int keyCount, const isam::KeyTable& keys) {
   isam::DbOpenFileSet(fs, name, recordLength);
-  if (!isam::DbOk && isam::DbError == kDataFileMissing) {
+  if (!isam::DbOk && isam::DbError == isam::kErrFileNotFound) {
     isam::DbCreateFileSet(fs, name, recordLength, keyCount, keys);
   }
   return isam::DbOk;
@@ -97,7 +95,7 @@ bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t reco
 
 void CloseSet(isam::FileSet*& fs, std::string_view corrupt) {
   isam::DbCloseFileSet(fs);
-  if (isam::DbOk || isam::DbError == kNotOpen) return;
+  if (isam::DbOk || isam::DbError == isam::kErrSetNotOpen) return;
   ShowDbError(isam::DbError);
   common::ShowMessage(corrupt, true);
 }

@@ -17,8 +17,6 @@ namespace book {
 
 namespace {
 
-constexpr int kKeyMissing = 10220;
-
 // The steps of one store or delete inside the write lock: each done step
 // leaves how to take it back, so that a later failure leaves the book as
 // it was (a record never without its keys, nor keys without a record).
@@ -37,7 +35,7 @@ class Steps {
   bool DeleteKey(int keyNo, std::int32_t recNo, const std::string& key) {
     isam::FileSet* fs = Book.AddressSet;
     const bool gone = RetryCall([&] { isam::DbDeleteKey(fs, keyNo, recNo, key); }) &&
-                      (isam::DbOk || isam::DbError == kKeyMissing);
+                      (isam::DbOk || isam::DbError == isam::kErrDeleteKeyNotFound);
     if (!gone) {
       if (!Book.LockRefused && !isam::DbOk) ShowDbError(isam::DbError);
       Undo();
