@@ -62,7 +62,7 @@ class Deleter {
     const std::int32_t q = b->image.ChildAt(r);
     if (found && q == 0) {
       PageImage& p = b->image;
-      std::memmove(&p.at(m), &p.at(m + 1), sizeof(PageEntry) * (p.count - m));
+      p.Move(m, m + 1, p.count - m);
       p.count = p.count - 1;
       MarkPageDirty(b);
       underflow_ = p.count < kMinEntries;
@@ -90,10 +90,7 @@ class Deleter {
     }
     PageBuffer* in = Fetch(inner);
     if (!in) return false;
-    PageEntry& slot = in->image.at(m);
-    const PageEntry& leafLast = c->image.at(count);
-    slot.recNo = leafLast.recNo;
-    slot.key = leafLast.key;
+    in->image.PutKey(m, c->image.at(count));
     c->image.count = count - 1;
     MarkPageDirty(in);
     MarkPageDirty(c);
@@ -127,48 +124,48 @@ class Deleter {
     MarkPageDirty(cb);
     MarkPageDirty(sb);
     if (right) {
-      PageEntry sep = q.at(s + 1);
+      PageEntry sep = q.Get(s + 1);
       sep.child = sImg.leftmost;
-      c.at(cn + 1) = sep;
+      c.Put(cn + 1, sep);
       if (k > 0) {
-        std::memcpy(&c.at(cn + 2), &sImg.at(1), sizeof(PageEntry) * (k - 1));
-        PageEntry up = sImg.at(k);
+        c.CopyIn(cn + 2, sImg, 1, k - 1);
+        PageEntry up = sImg.Get(k);
         sImg.leftmost = up.child;
         up.child = sPage;
-        q.at(s + 1) = up;
-        std::memmove(&sImg.at(1), &sImg.at(k + 1), sizeof(PageEntry) * (sn - k));
+        q.Put(s + 1, up);
+        sImg.Move(1, k + 1, sn - k);
         sImg.count = sn - k;
         c.count = cn + k;
         underflow_ = false;
         return true;
       }
-      std::memcpy(&c.at(cn + 2), &sImg.at(1), sizeof(PageEntry) * sn);
+      c.CopyIn(cn + 2, sImg, 1, sn);
       c.count = cn + 1 + sn;
       const int qn = q.count;
-      std::memmove(&q.at(s + 1), &q.at(s + 2), sizeof(PageEntry) * (qn - s - 1));
+      q.Move(s + 1, s + 2, qn - s - 1);
       q.count = qn - 1;
       underflow_ = qn - 1 < kMinEntries;
       FreePage(sb);
       return DbOk;
     }
-    PageEntry sep = q.at(s);
+    PageEntry sep = q.Get(s);
     if (k > 0) {
-      std::memmove(&c.at(k + 1), &c.at(1), sizeof(PageEntry) * cn);
+      c.Move(k + 1, 1, cn);
       sep.child = c.leftmost;
-      c.at(k) = sep;
-      std::memcpy(&c.at(1), &sImg.at(sn - k + 2), sizeof(PageEntry) * (k - 1));
-      PageEntry up = sImg.at(sn - k + 1);
+      c.Put(k, sep);
+      c.CopyIn(1, sImg, sn - k + 2, k - 1);
+      PageEntry up = sImg.Get(sn - k + 1);
       c.leftmost = up.child;
       up.child = cPage;
-      q.at(s) = up;
+      q.Put(s, up);
       sImg.count = sn - k;
       c.count = cn + k;
       underflow_ = false;
       return true;
     }
     sep.child = c.leftmost;
-    sImg.at(sn + 1) = sep;
-    std::memcpy(&sImg.at(sn + 2), &c.at(1), sizeof(PageEntry) * cn);
+    sImg.Put(sn + 1, sep);
+    sImg.CopyIn(sn + 2, c, 1, cn);
     sImg.count = sn + 1 + cn;
     q.count = q.count - 1;
     underflow_ = q.count < kMinEntries;

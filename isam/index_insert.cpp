@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kFull = kPageEntries + 1;  // a full page with the new entry in place
 
-// X[1..63] of the page being balanced or split, kept outside the inserter so
-// that each insertion does not clear it anew.
-PageEntry xEntries[kFull + 1];  // 1-based
+// X[1..63] of the page being balanced or split, in the page's width, kept
+// outside the inserter so that each insertion does not clear it anew.
+PageImage xEntries;
 
 class Inserter {
  public:
@@ -45,7 +45,7 @@ class Inserter {
       if (!r) return false;
       r->image.count = 1;
       r->image.leftmost = d_.root;
-      r->image.at(1) = u_;
+      r->image.Put(1, u_);
       MarkPageDirty(r);
       d_.root = rootNo;
     }
@@ -84,17 +84,19 @@ class Inserter {
     PageImage& pi = p->image;
     const int count = pi.count;
     if (count < kPageEntries) {
-      std::memmove(&pi.at(r + 2), &pi.at(r + 1), sizeof(PageEntry) * (count - r));
-      pi.at(r + 1) = u_;
+      pi.Move(r + 2, r + 1, count - r);
+      pi.Put(r + 1, u_);
       pi.count = count + 1;
       MarkPageDirty(p);
       grow_ = false;
       return true;
     }
     // X[1..63]: the page's entries with u_ after position r.
-    std::memcpy(&xEntries[1], &pi.at(1), sizeof(PageEntry) * r);
-    xEntries[r + 1] = u_;
-    std::memcpy(&xEntries[r + 2], &pi.at(r + 1), sizeof(PageEntry) * (kPageEntries - r));
+    PageImage& x = xEntries;
+    x.width = pi.width;
+    x.CopyIn(1, pi, 1, r);
+    x.Put(r + 1, u_);
+    x.CopyIn(r + 2, pi, r + 1, kPageEntries - r);
     if (parent != 0) {
       PageBuffer* q = Fetch(parent);
       if (!q) return false;
@@ -124,17 +126,18 @@ class Inserter {
     const int n = sImg.count;
     const int c = (n + 64) / 2 + 1;
     const int moved = kFull - c;  // X(c+1)..X63
-    PageEntry oldSep = q.at(sep);
+    const PageImage& x = xEntries;
+    PageEntry oldSep = q.Get(sep);
     oldSep.child = sImg.leftmost;
-    std::memmove(&sImg.at(moved + 2), &sImg.at(1), sizeof(PageEntry) * n);
-    std::memcpy(&sImg.at(1), &xEntries[c + 1], sizeof(PageEntry) * moved);
-    sImg.at(moved + 1) = oldSep;
-    sImg.leftmost = xEntries[c].child;
+    sImg.Move(moved + 2, 1, n);
+    sImg.CopyIn(1, x, c + 1, moved);
+    sImg.Put(moved + 1, oldSep);
+    sImg.leftmost = x.at(c).child;
     sImg.count = n + moved + 1;
-    PageEntry up = xEntries[c];
+    PageEntry up = x.Get(c);
     up.child = sPage;
-    q.at(sep) = up;
-    std::memcpy(&p.at(1), &xEntries[1], sizeof(PageEntry) * (c - 1));
+    q.Put(sep, up);
+    p.CopyIn(1, x, 1, c - 1);
     p.count = c - 1;
   }
 
@@ -143,16 +146,17 @@ class Inserter {
   void BalanceLeft(PageImage& p, std::int32_t pPage, PageImage& q, int sep, PageImage& sImg) {
     const int n = sImg.count;
     const int e = (n + 65) / 2 - n - 1;
-    PageEntry oldSep = q.at(sep);
+    const PageImage& x = xEntries;
+    PageEntry oldSep = q.Get(sep);
     oldSep.child = p.leftmost;
-    sImg.at(n + 1) = oldSep;
-    std::memcpy(&sImg.at(n + 2), &xEntries[1], sizeof(PageEntry) * (e - 1));
+    sImg.Put(n + 1, oldSep);
+    sImg.CopyIn(n + 2, x, 1, e - 1);
     sImg.count = n + e;
-    PageEntry up = xEntries[e];
+    PageEntry up = x.Get(e);
     up.child = pPage;
-    q.at(sep) = up;
-    p.leftmost = xEntries[e].child;
-    std::memcpy(&p.at(1), &xEntries[e + 1], sizeof(PageEntry) * (kFull - e));
+    q.Put(sep, up);
+    p.leftmost = x.at(e).child;
+    p.CopyIn(1, x, e + 1, kFull - e);
     p.count = kFull - e;
   }
 
@@ -162,14 +166,15 @@ class Inserter {
     PageBuffer* nb = NewPage(&fs_, keyNo_, newNo);
     if (!nb) return false;
     constexpr int kKeep = kMinEntries;  // 31
-    std::memcpy(&p->image.at(1), &xEntries[1], sizeof(PageEntry) * kKeep);
+    const PageImage& x = xEntries;
+    p->image.CopyIn(1, x, 1, kKeep);
     p->image.count = kKeep;
-    nb->image.leftmost = xEntries[kKeep + 1].child;
-    std::memcpy(&nb->image.at(1), &xEntries[kKeep + 2], sizeof(PageEntry) * kKeep);
+    nb->image.leftmost = x.at(kKeep + 1).child;
+    nb->image.CopyIn(1, x, kKeep + 2, kKeep);
     nb->image.count = kKeep;
     MarkPageDirty(p);
     MarkPageDirty(nb);
-    u_ = xEntries[kKeep + 1];
+    u_ = x.Get(kKeep + 1);
     u_.child = newNo;
     return true;
   }

@@ -50,7 +50,6 @@ PoolCounters counters;
 // reorders by moving it behind freeTail instead of touching every buffer.
 bool gathered = true;
 PageBuffer* freeTail = nullptr;
-std::uint8_t scratch[sizeof(PageImage)];  // one page in its disk form
 
 PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
   if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
@@ -335,10 +334,13 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   Release(v);
   const FileDesc& d = fs->desc[keyNo];
   if (pageNo > fs->rowsWritten) WritePendingRows(*fs);  // a page no buffer holds now
+  // The image is the disk form: the slot is read straight into it.
+  static_assert(sizeof(PageImage) - 2 >= std::size_t(kMaxPageBytes));
   if (DbOk)
-    FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize), scratch);
+    FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize),
+               v->image.Disk());
   if (DbOk) counters.reads += 1;
-  if (DbOk && !ExpandPage(scratch, d.keyLength, v->image)) Fail(kErrDamaged);
+  if (DbOk && !TakeDiskForm(v->image, d.keyLength)) Fail(kErrDamaged);
   if (!DbOk) {
     // The victim holds no page any more; it stays at poolHead.
     if (gathered && !freeTail) freeTail = v;
@@ -366,6 +368,7 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
   }
   Release(v);
   TakeVictim(v, fs, keyNo, n);
+  ClearPage(v->image, fs->desc[keyNo].keyLength);
   pageNo = n;
   return v;
 }
@@ -391,10 +394,9 @@ void WritePage(PageBuffer* b) {
   FileSet& fs = *b->owner;
   WritePendingRows(fs);
   const int keyLength = fs.desc[b->keyNo].keyLength;
-  CompactPage(b->image, keyLength, scratch);
   const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
   FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
-              std::uint32_t(CompactBytes(count, keyLength)), scratch);
+              std::uint32_t(CompactBytes(count, keyLength)), b->image.Disk());
   if (DbOk) {
     counters.writes += 1;
   } else {

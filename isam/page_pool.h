@@ -68,7 +68,7 @@ void DbDonePagePool();
 // or whose key exceeds the key length, fails with 10190.
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo);
 // A new page number for index keyNo (the index file may grow by a row) and
-// a buffer claimed for it; the image is not cleared. A page from the free
+// a buffer claimed for it, holding an empty page (ClearPage). A page from the free
 // chain that a buffer still holds is in the tree as well: 10190, and no
 // buffer changes hands.
 PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,17 @@ namespace {
 // to k, so that short keys lie next to long ones.
 PageImage PageOf(int n, int k) {
   PageImage p;
+  ClearPage(p, k);
   p.count = static_cast<std::uint16_t>(n);
   p.leftmost = 9000 + k;
   for (int i = 1; i <= n; ++i) {
-    PageEntry& e = p.at(i);
+    PageEntry e;
     e.recNo = i * 7 + k;
     e.child = i == n ? 0 : 100 * i + 1;
     std::string key(std::size_t(i % (k + 1)), char('A' + i % 26));
     if (!key.empty()) key.back() = char(0xE0 + i % 16);
-    e.key.Clear();
     e.key.Assign(key);
+    p.Put(i, e);
   }
   return p;
 }
@@ -47,7 +49,7 @@ TEST(IndexPage, CompactAndExpandKeepToTheUsedPart) {
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(d + 9), d[8]), e.key.str());
       }
       PageImage back;
-      for (PageEntry& e : back.entry) e.key.Assign(std::string(50, '?'));
+      std::memset(back.entries, '?', sizeof back.entries);
       ASSERT_TRUE(ExpandPage(disk.data(), k, back));
       EXPECT_EQ(back.count, n);
       EXPECT_EQ(back.leftmost, page.leftmost);
