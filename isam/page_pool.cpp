@@ -1,23 +1,29 @@
-// The pool is a circular doubly linked ring of all buffers. poolHead is the
-// least recently used buffer and poolHead->prev the most recently used.
+// Every buffer is a slot of memory that holds one page or data block
+// whole, or is split into two halves that each hold one page of an index
+// whose key is short enough (HalfSized): such an index costs the pool half
+// the memory per page. A slot is whole or split; the second half of a whole
+// slot is not in use.
 //
-// Touch (after every successful FetchPage and NewPage) makes a buffer the
-// most recently used: nothing when it already is; when it is poolHead,
-// poolHead simply advances; otherwise it is unlinked and put back between
-// poolHead->prev and poolHead. A buffer is always taken at poolHead.
+// The ring is a circular doubly linked list of the buffers that hold a
+// page or block; poolHead is the least recently used one and poolHead->prev
+// the most recently used. Free buffers are not in the ring: free whole
+// slots and free halves each have a list of their own, taken from the
+// front, so that the memory used last is used again first. The two halves
+// of a slot are never both free: they join into a free whole slot.
 //
-// Freeing buffers (FreePage, FlushSetPages with release) ends with a
-// reorder: every buffer that still has an owner is touched once, in ring
-// order from poolHead, so the free buffers gather at the least recently used
-// end, in their old order, and are taken first; the owned ones keep their
-// relative order. Discards free buffers where they stand.
+// MoveToEnd (for every buffer taken, and by Touch after a successful
+// FetchPage) makes a buffer the most recently used. Touch leaves a buffer
+// moved recently where it stands (see there). A page or block that needs
+// a buffer takes a free one of its size first; otherwise the least
+// recently used buffer that can serve is emptied (written first when
+// dirty): for a half any buffer, a whole slot being split; for a whole
+// slot a whole one, or a half whose other half is free or not recent.
 //
-// Invariants: every buffer is in the ring exactly once; a buffer with an
-// owner is in its set's page table under (keyNo, pageNo), a free one is
-// not; no two buffers hold the same page. The page table only finds what
-// a search of the ring would find; it never changes which buffer is used.
-// A buffer with an owner is in the owner's list of buffers, a dirty one
-// also in the owner's list of changed buffers; a free one is in neither.
+// Invariants: every buffer with an owner is in the ring exactly once and
+// in its set's page table under (keyNo, pageNo), a free one is in its free
+// list and not in the table; no two buffers hold the same page. A buffer
+// with an owner is in the owner's list of buffers, a dirty one also in the
+// owner's list of changed buffers; a free one is in neither.
 #include "isam/page_pool.h"
 
 #include <algorithm>
@@ -34,22 +40,52 @@ namespace isam {
 
 namespace {
 
-PageBuffer* poolHead = nullptr;
-int poolCount = 0;
-// The buffers of one DbInitPagePool: their bookkeeping side by side, their
-// images in one large block.
+// Bytes an image of key length k may touch: its full page, and a last
+// entry read as the longest (a damaged key length is read in place).
+constexpr std::size_t ImageReach(int keyLength) {
+  return 2 + kPageHeaderBytes + (kPageEntries - 1) * DiskEntryBytes(keyLength) + kMaxEntryBytes;
+}
+// A slot holds the largest image; a half holds a page of an index whose key
+// is at most 20 characters.
+constexpr std::size_t kHalfBytes = 1864;
+constexpr std::size_t kSlotBytes = 2 * kHalfBytes;
+static_assert(kSlotBytes >= sizeof(PageImage) && kSlotBytes >= ImageReach(50));
+static_assert(ImageReach(20) <= kHalfBytes && ImageReach(21) > kHalfBytes);
+
+enum : std::uint8_t { kJoined = 0, kHalf = 1, kWhole = 2 };
+
+PageBuffer* poolHead = nullptr;  // nullptr while no buffer holds a page
+int poolCount = 0;               // slots
+// The buffers of one DbInitPagePool: their bookkeeping side by side (two
+// per slot), their images in one large block.
 struct Batch {
-  PageImage* images = nullptr;
+  std::uint8_t* images = nullptr;
   PageBuffer* buffers = nullptr;
-  int count = 0;
+  int count = 0;  // slots
 };
 std::vector<Batch> batches;
 PoolCounters counters;
-// While gathered, the free buffers are exactly the buffers from poolHead up
-// to freeTail (none when freeTail is nullptr), so that freeing one buffer
-// reorders by moving it behind freeTail instead of touching every buffer.
-bool gathered = true;
-PageBuffer* freeTail = nullptr;
+std::uint64_t moves = 0;           // moves to the most recent end so far
+PageBuffer* freeWhole = nullptr;   // linked through next
+PageBuffer* freeHalves = nullptr;  // linked through prev and next
+
+bool HalfSized(const FileSet* fs, int keyNo) {
+  return keyNo > 0 && ImageReach(fs->desc[keyNo].keyLength) <= kHalfBytes;
+}
+
+// The other half of b's slot.
+PageBuffer* Sibling(PageBuffer* b) {
+  return b->first ? b + 1 : b - 1;
+}
+
+// Buffers moved to the end fewer than this many moves ago: an operation
+// may hold them (see Touch), so an emptied slot never takes them along.
+std::uint64_t RecentMoves() {
+  return std::uint64_t(poolCount / 4 + 4);
+}
+bool Recent(const PageBuffer* b) {
+  return moves - b->moved < RecentMoves();
+}
 
 PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
   if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
@@ -89,6 +125,77 @@ void Unchange(PageBuffer* b) {
   b->changedPrev = b->changedNext = nullptr;
 }
 
+void RingUnlink(PageBuffer* b) {
+  if (b->next == b) {
+    poolHead = nullptr;
+  } else {
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    if (poolHead == b) poolHead = b->next;
+  }
+  b->prev = b->next = nullptr;
+}
+
+// Puts b into the ring as the most recently used buffer.
+void RingAppend(PageBuffer* b) {
+  b->moved = ++moves;
+  if (!poolHead) {
+    poolHead = b->prev = b->next = b;
+    return;
+  }
+  b->prev = poolHead->prev;
+  b->next = poolHead;
+  poolHead->prev->next = b;
+  poolHead->prev = b;
+}
+
+void PushHalf(PageBuffer* b) {
+  b->prev = nullptr;
+  b->next = freeHalves;
+  if (freeHalves) freeHalves->prev = b;
+  freeHalves = b;
+}
+
+void UnlinkHalf(PageBuffer* b) {
+  if (b->prev) {
+    b->prev->next = b->next;
+  } else {
+    freeHalves = b->next;
+  }
+  if (b->next) b->next->prev = b->prev;
+  b->prev = b->next = nullptr;
+}
+
+void PushWhole(PageBuffer* b) {
+  b->prev = nullptr;
+  b->next = freeWhole;
+  freeWhole = b;
+}
+
+PageBuffer* PopWhole() {
+  PageBuffer* b = freeWhole;
+  if (b) {
+    freeWhole = b->next;
+    b->next = nullptr;
+  }
+  return b;
+}
+
+// Puts a buffer that holds nothing any more into its free list; two free
+// halves join.
+void PutFree(PageBuffer* b) {
+  if (b->size == kWhole) return PushWhole(b);
+  PageBuffer* s = Sibling(b);
+  if (s->owner) return PushHalf(b);
+  UnlinkHalf(s);
+  PageBuffer* first = b->first ? b : s;
+  first->size = kWhole;
+  Sibling(first)->size = kJoined;
+  PushWhole(first);
+}
+
+// Empties a buffer that holds a page or block: it leaves the ring, its
+// set's table and lists, and goes to its free list.
 void Release(PageBuffer* b) {
   if (!b->owner) return;
   Unchange(b);
@@ -102,8 +209,11 @@ void Release(PageBuffer* b) {
   if (b->setNext) b->setNext->setPrev = b->setPrev;
   b->setPrev = b->setNext = nullptr;
   b->owner = nullptr;
+  RingUnlink(b);
+  PutFree(b);
 }
 
+// Gives a free buffer taken off its list its page, as the most recent.
 void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->owner = fs;
   b->keyNo = static_cast<std::uint8_t>(keyNo);
@@ -115,9 +225,12 @@ void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->setNext = fs->buffers;
   if (fs->buffers) fs->buffers->setPrev = b;
   fs->buffers = b;
+  RingAppend(b);
 }
 
-void Touch(PageBuffer* b) {
+// Makes b the most recently used buffer.
+void MoveToEnd(PageBuffer* b) {
+  b->moved = ++moves;
   if (b == poolHead->prev) return;
   if (b == poolHead) {
     poolHead = poolHead->next;
@@ -131,70 +244,73 @@ void Touch(PageBuffer* b) {
   poolHead->prev = b;
 }
 
-void Reorder() {
-  if (!poolHead) return;
-  std::vector<PageBuffer*> owned;
-  PageBuffer* b = poolHead;
-  do {
-    if (b->owner) owned.push_back(b);
-    b = b->next;
-  } while (b != poolHead);
-  for (PageBuffer* o : owned) Touch(o);
-  gathered = true;
-  freeTail = nullptr;
-  for (b = poolHead; !b->owner; b = b->next) {
-    freeTail = b;
-    if (b->next == poolHead) break;
+// A buffer that was used again. Only moves put buffers behind another one,
+// so one moved fewer than a quarter of the pool's moves ago still stands
+// in the most recent quarter: it stays where it is, and a search reads no
+// neighbours' links. It is still far from being taken: the pages an
+// operation holds together (it uses at most three at a time, each fetch
+// moving at most one buffer) all stay in the pool.
+void Touch(PageBuffer* b) {
+  if (moves - b->moved < std::uint64_t(poolCount / 4)) return;
+  MoveToEnd(b);
+}
+
+// Writes b when it is dirty; false when that fails. A data block goes out
+// with every other changed block of its file, in file order, so that the
+// data file never has a gap.
+bool Clean(PageBuffer* b) {
+  if (!b->dirty) return true;
+  if (b->keyNo == 0) {
+    WriteSetBlocks(b->owner);
+  } else {
+    WritePage(b);
   }
+  return DbOk;
 }
 
-void Unlink(PageBuffer* b) {
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
+// Empties b for reuse: written first when dirty, then freed.
+bool Evict(PageBuffer* b) {
+  if (!Clean(b)) return false;
+  Release(b);
+  return true;
 }
 
-void InsertAfter(PageBuffer* at, PageBuffer* b) {
-  b->prev = at;
-  b->next = at->next;
-  at->next->prev = b;
-  at->next = b;
-}
-
-// The reorder after b was freed: the same ring as Reorder gives.
-void Gather(PageBuffer* b) {
-  if (!gathered) return Reorder();
-  if (!freeTail) {
-    if (b != poolHead) {
-      Unlink(b);
-      InsertAfter(poolHead->prev, b);
-      poolHead = b;
+// A free buffer of the size a page of index keyNo needs (0: a data
+// block), off its free list; nullptr when a dirty buffer cannot be written.
+PageBuffer* Take(const FileSet* fs, int keyNo) {
+  if (HalfSized(fs, keyNo)) {
+    for (;;) {
+      if (PageBuffer* h = freeHalves) {
+        UnlinkHalf(h);
+        return h;
+      }
+      if (PageBuffer* w = PopWhole()) {
+        w->size = kHalf;
+        PageBuffer* s = Sibling(w);
+        s->size = kHalf;
+        PushHalf(s);
+        return w;
+      }
+      if (!Evict(poolHead)) return nullptr;
     }
-  } else if (freeTail->next != b) {
-    Unlink(b);
-    InsertAfter(freeTail, b);
   }
-  freeTail = b;
-}
-
-// A buffer was freed where it stands: the free ones are no longer gathered.
-void Scatter() {
-  gathered = false;
-}
-
-// The buffer at poolHead, written first when dirty; nullptr when that fails.
-// A data block goes out with every other changed block of its file, in file
-// order, so that the data file never has a gap.
-PageBuffer* Victim() {
-  PageBuffer* v = poolHead;
-  if (v->dirty) {
-    if (v->keyNo == 0) {
-      WriteSetBlocks(v->owner);
-    } else {
-      WritePage(v);
+  for (;;) {
+    if (PageBuffer* w = PopWhole()) return w;
+    // The least recently used buffer whose slot can be emptied.
+    PageBuffer* b = poolHead;
+    for (;; b = b->next) {
+      if (b->size == kWhole && !Recent(b)) break;
+      if (b->size == kHalf && !Recent(b) && !(Sibling(b)->owner && Recent(Sibling(b)))) break;
+      if (b->next == poolHead) {
+        // Cannot happen with at least 8 slots: fewer buffers are recent.
+        Fail(kErrTooFewBuffers);
+        return nullptr;
+      }
     }
-    if (!DbOk) return nullptr;
+    PageBuffer* s = b->size == kHalf ? Sibling(b) : nullptr;
+    if (!Evict(b)) return nullptr;
+    if (s && s->owner && !Evict(s)) return nullptr;
   }
-  return v;
 }
 
 // The set's dirty buffers of index keyNo (0: its data blocks; -1: the
@@ -210,23 +326,13 @@ std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
   return changed;
 }
 
-// Frees the buffers of fs (of index keyNo; -1: all) where they stand.
+// Frees the buffers of fs (of index keyNo; -1: all).
 void Discard(FileSet* fs, int keyNo) {
   for (PageBuffer* b = fs->buffers; b;) {
     PageBuffer* next = b->setNext;
-    if (keyNo < 0 || b->keyNo == keyNo) {
-      Release(b);
-      Scatter();
-    }
+    if (keyNo < 0 || b->keyNo == keyNo) Release(b);
     b = next;
   }
-}
-
-// Gives the victim at poolHead its new page and makes it the most recent.
-void TakeVictim(PageBuffer* v, FileSet* fs, int keyNo, std::int32_t pageNo) {
-  if (freeTail == v) freeTail = nullptr;  // the free prefix is used up
-  Claim(v, fs, keyNo, pageNo);
-  Touch(v);
 }
 
 bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -246,39 +352,35 @@ int DbInitPagePool(std::uint32_t keep) {
   Batch batch;
   batch.count = fresh;
   if (fresh > 0 && poolCount + fresh >= kMinPageBuffers) {
-    batch.images = static_cast<PageImage*>(
-        platform::AllocateLargeBlock(sizeof(PageImage) * std::size_t(fresh)));
+    batch.images =
+        static_cast<std::uint8_t*>(platform::AllocateLargeBlock(kSlotBytes * std::size_t(fresh)));
     // The bookkeeping of all buffers in one block of large pages, so that
     // a lookup in a large pool does not miss the address cache as well.
     batch.buffers = static_cast<PageBuffer*>(
-        platform::AllocateLargeBlock(sizeof(PageBuffer) * std::size_t(fresh)));
+        platform::AllocateLargeBlock(sizeof(PageBuffer) * 2 * std::size_t(fresh)));
   }
   if (!batch.images || !batch.buffers) {
     // Too few buffers, or the host had not the memory the free-memory
     // figure promised: none are added.
-    platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(fresh));
-    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(fresh));
+    platform::FreeLargeBlock(batch.images, kSlotBytes * std::size_t(fresh));
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * 2 * std::size_t(fresh));
     platform::GiveMemory(std::uint32_t(fresh) * kPageBufferBytes);
     if (poolCount < kMinPageBuffers) Fail(kErrTooFewBuffers);
     return poolCount;
   }
-  for (int i = 0; i < fresh; ++i) {
-    // The images are not written here: the host gives a large block zeroed
-    // and takes memory for it as pages are first used, so a large pool
-    // costs what its file sets fill.
-    PageBuffer* b = new (&batch.buffers[i]) PageBuffer(batch.images[i]);
-    if (!poolHead) {
-      poolHead = b->prev = b->next = b;
-    } else {
-      b->prev = poolHead->prev;
-      b->next = poolHead;
-      poolHead->prev->next = b;
-      poolHead->prev = b;
-    }
+  // The images are not written here: the host gives a large block zeroed
+  // and takes memory for it as pages are first used, so a large pool costs
+  // what its file sets fill. The first slots are taken first.
+  for (int i = fresh - 1; i >= 0; --i) {
+    std::uint8_t* slot = batch.images + std::size_t(i) * kSlotBytes;
+    PageBuffer* a = new (&batch.buffers[2 * i]) PageBuffer(*reinterpret_cast<PageImage*>(slot));
+    new (&batch.buffers[2 * i + 1]) PageBuffer(*reinterpret_cast<PageImage*>(slot + kHalfBytes));
+    a->first = true;
+    a->size = kWhole;
+    PushWhole(a);
   }
-  batches.push_back(std::move(batch));
+  batches.push_back(batch);
   poolCount += fresh;
-  Reorder();
   return poolCount;
 }
 
@@ -288,14 +390,14 @@ void DbDonePagePool() {
   const bool ok = DbOk;
   const std::int16_t error = DbError;
   for (Batch& batch : batches) {
-    for (int i = 0; i < batch.count; ++i) {
+    for (int i = 0; i < 2 * batch.count; ++i) {
       if (FileSet* fs = batch.buffers[i].owner) WriteSetBlocks(fs);
     }
   }
   DbOk = ok;
   DbError = error;
   for (Batch& batch : batches) {
-    for (int i = 0; i < batch.count; ++i) {
+    for (int i = 0; i < 2 * batch.count; ++i) {
       if (FileSet* fs = batch.buffers[i].owner) {
         fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
         fs->pageTable.clear();
@@ -303,21 +405,19 @@ void DbDonePagePool() {
     }
   }
   for (Batch& batch : batches) {
-    for (int i = 0; i < batch.count; ++i) batch.buffers[i].~PageBuffer();
-    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * std::size_t(batch.count));
-    platform::FreeLargeBlock(batch.images, sizeof(PageImage) * std::size_t(batch.count));
+    for (int i = 0; i < 2 * batch.count; ++i) batch.buffers[i].~PageBuffer();
+    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * 2 * std::size_t(batch.count));
+    platform::FreeLargeBlock(batch.images, kSlotBytes * std::size_t(batch.count));
   }
   batches.clear();
   platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
-  poolHead = nullptr;
+  poolHead = freeWhole = freeHalves = nullptr;
   poolCount = 0;
-  gathered = true;
-  freeTail = nullptr;
 }
 
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   ResetResult();
-  if (!poolHead) {
+  if (poolCount == 0) {
     Fail(kErrTooFewBuffers);
     return nullptr;
   }
@@ -329,45 +429,41 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
     Touch(b);
     return b;
   }
-  PageBuffer* v = Victim();
+  PageBuffer* v = Take(fs, keyNo);
   if (!v) return nullptr;
-  Release(v);
   const FileDesc& d = fs->desc[keyNo];
   if (pageNo > fs->rowsWritten) WritePendingRows(*fs);  // a page no buffer holds now
   // The image is the disk form: the slot is read straight into it.
-  static_assert(sizeof(PageImage) - 2 >= std::size_t(kMaxPageBytes));
   if (DbOk)
     FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize),
                v->image.Disk());
   if (DbOk) counters.reads += 1;
   if (DbOk && !TakeDiskForm(v->image, d.keyLength)) Fail(kErrDamaged);
   if (!DbOk) {
-    // The victim holds no page any more; it stays at poolHead.
-    if (gathered && !freeTail) freeTail = v;
+    PutFree(v);  // the buffer holds no page
     return nullptr;
   }
-  TakeVictim(v, fs, keyNo, pageNo);
+  Claim(v, fs, keyNo, pageNo);
   return v;
 }
 
 PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
   ResetResult();
-  if (!poolHead) {
+  if (poolCount == 0) {
     Fail(kErrTooFewBuffers);
     return nullptr;
   }
-  PageBuffer* v = Victim();
+  PageBuffer* v = Take(fs, keyNo);
   if (!v) return nullptr;
   std::int32_t n = AllocSlot(*fs, keyNo);
-  if (!DbOk) return nullptr;
   // A free page is in no buffer; one that is held belongs to the tree too,
   // and its buffer may be in use by the caller.
-  if (Lookup(fs, keyNo, n)) {
-    Fail(kErrDamaged);
+  if (DbOk && Lookup(fs, keyNo, n)) Fail(kErrDamaged);
+  if (!DbOk) {
+    PutFree(v);
     return nullptr;
   }
-  Release(v);
-  TakeVictim(v, fs, keyNo, n);
+  Claim(v, fs, keyNo, n);
   ClearPage(v->image, fs->desc[keyNo].keyLength);
   pageNo = n;
   return v;
@@ -376,7 +472,6 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
 void FreePage(PageBuffer* b) {
   FreeSlot(*b->owner, b->keyNo, b->pageNo);
   Release(b);
-  Gather(b);
 }
 
 void MarkPageDirty(PageBuffer* b) {
@@ -409,12 +504,7 @@ void FlushSetPages(FileSet* fs, bool release) {
   if (fs->keyCount > 0) WritePendingRows(*fs);
   for (PageBuffer* b : ChangedOf(fs, -1)) WritePage(b);
   if (release) {
-    const bool wasGathered = gathered;
-    while (PageBuffer* b = fs->buffers) {
-      Release(b);
-      if (wasGathered) Gather(b);
-    }
-    if (!wasGathered) Reorder();
+    while (PageBuffer* b = fs->buffers) Release(b);
   }
   for (int i = 1; i <= fs->keyCount; ++i) {
     FileDesc& d = fs->desc[i];
@@ -435,18 +525,17 @@ void DiscardIndexPages(FileSet* fs, int keyNo) {
 }
 
 PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo) {
-  if (!poolHead) return nullptr;
+  if (poolCount == 0) return nullptr;
   PageBuffer* b = Lookup(fs, 0, blockNo);
   if (b) Touch(b);
   return b;
 }
 
 PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly) {
-  if (!poolHead || (freeOnly && poolHead->owner)) return nullptr;
-  PageBuffer* v = Victim();
+  if (poolCount == 0 || (freeOnly && !freeWhole)) return nullptr;
+  PageBuffer* v = Take(fs, 0);
   if (!v) return nullptr;
-  Release(v);
-  TakeVictim(v, fs, 0, blockNo);
+  Claim(v, fs, 0, blockNo);
   return v;
 }
 
@@ -462,7 +551,7 @@ void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
 }
 
 bool PoolFull() {
-  return poolHead && poolHead->owner != nullptr;
+  return poolCount > 0 && !freeWhole;
 }
 
 void RetireBlock(PageBuffer* b) {
@@ -475,10 +564,7 @@ void RetireBlock(PageBuffer* b) {
   if (int(filled.size()) < kRetiredAtOnce) return;
   WriteSetBlocks(fs);
   if (!DbOk) return;
-  for (PageBuffer* c : filled) {
-    Release(c);
-    Gather(c);
-  }
+  for (PageBuffer* c : filled) Release(c);
 }
 
 void WriteSetBlocks(FileSet* fs) {

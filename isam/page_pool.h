@@ -1,6 +1,7 @@
 // The page buffer pool: every index page of every open file set is read and
 // changed through one process-wide set of buffers, built once at start-up
-// and handed out in least-recently-used order. Changed pages stay in memory
+// and handed out in least-recently-used order. A buffer holds one page, or
+// two pages of an index whose key is at most 20 characters long. Changed pages stay in memory
 // until their buffer is taken for another page or their file set writes
 // them back (close, flush, release of the write lock).
 //
@@ -22,8 +23,10 @@
 
 namespace isam {
 
-// One buffer's bookkeeping. A lookup or a ring move reads the first cache
-// line only (owner, ring links, image, identity); the list links follow.
+// One buffer's bookkeeping: a whole buffer, or one half of one. A lookup or
+// a ring move reads the first cache line only (owner, ring links, image,
+// identity); the list links follow. A free buffer is linked through prev
+// and next into a free list instead of the ring.
 struct alignas(64) PageBuffer {
   explicit PageBuffer(PageImage& i) : image(i) {}
   PageBuffer(const PageBuffer&) = delete;
@@ -45,6 +48,9 @@ struct alignas(64) PageBuffer {
   std::uint16_t held = 0;
   std::uint16_t dirtyLo = 0;
   std::uint16_t dirtyHi = 0;
+  std::uint64_t moved = 0;        // the pool's move count when last moved to the end
+  std::uint8_t size = 0;          // a whole slot, a half, or the unused second half
+  bool first = false;             // the first half of its slot
   PageBuffer* setPrev = nullptr;  // the owner's buffers
   PageBuffer* setNext = nullptr;
   PageBuffer* changedPrev = nullptr;  // the owner's dirty pages, or dirty blocks
@@ -92,14 +98,14 @@ void DiscardIndexPages(FileSet* fs, int keyNo);
 // or nullptr when the pool holds none.
 PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo);
 // A buffer claimed for block blockNo, holding no slot yet (a dirty victim is
-// written first); with freeOnly only a free buffer is taken, so that reads
+// written first); with freeOnly only a free whole buffer is taken, so that reads
 // of records that were not kept do not push index pages out. nullptr when
 // none is taken (a failed write of the victim leaves the error).
 PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly);
 // Slots lo..hi-1 of the block are to be written back.
 void MarkBlockDirty(PageBuffer* b, int lo, int hi);
-// True when the next buffer taken holds a page or block: one more pushes
-// out the least recently used.
+// True when no whole buffer is free: the next block pushes out a page or
+// block.
 bool PoolFull();
 // Block b was filled by new records, which are not read again soon and
 // should not push out index pages: once a few such blocks are changed, the
@@ -110,9 +116,10 @@ void RetireBlock(PageBuffer* b);
 // unfinished.
 void WriteSetBlocks(FileSet* fs);
 
-// For inspection: the least recently used buffer (the ring runs from it
-// through next to the most recently used one), the buffer count, and the
-// pages read and written since start-up.
+// For inspection: the least recently used buffer that holds a page or
+// block (the ring runs from it through next to the most recently used one;
+// nullptr when none does), the buffer count, and the pages read and
+// written since start-up.
 PageBuffer* PoolHead();
 int PoolSize();
 struct PoolCounters {
