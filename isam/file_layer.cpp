@@ -8,6 +8,7 @@
 
 #include "isam/engine_settings.h"
 #include "isam/error_model.h"
+#include "platform/mapped_reads.h"
 
 namespace isam {
 
@@ -55,6 +56,7 @@ void Opened(FileRec& f, DosHandle h) {
   f.handle = h;
   f.position = 0;
   f.hostAtPosition = true;
+  if (f.mapReads) platform::DosMapReads(h);
 }
 
 }  // namespace

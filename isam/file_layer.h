@@ -21,6 +21,9 @@ struct FileRec {
   // host position alone; the next plain transfer seeks first).
   std::uint32_t position = 0;
   bool hostAtPosition = true;
+  // Positioned reads copy from a mapping of the file (platform/mapped_reads.h)
+  // once it is opened or created.
+  bool mapReads = false;
 };
 
 // Stores the first 64 characters of name; handle := -1.

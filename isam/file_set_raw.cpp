@@ -39,6 +39,8 @@ FileSet* NewSet(std::string_view dataName, std::string_view indexName) {
   InitFileRec(fs->dataFile, ForceExtension(dataName, "DAT"));
   InitFileRec(fs->indexFile, ForceExtension(indexName, "IX"));
   InitFileRec(fs->controlFile, ForceExtension(dataName, "DIA"));
+  // Records and pages are read where they stand in the host's file cache.
+  fs->dataFile.mapReads = fs->indexFile.mapReads = true;
   fs->desc.resize(1);
   return fs;
 }

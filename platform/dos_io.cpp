@@ -8,6 +8,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/mapped_reads.h"
 
 namespace platform {
 
@@ -112,6 +113,7 @@ int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
 
 int DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
+  ForgetMapping(handle);
   if (int rc = detail::InjectedFault()) {
     ::close(handle);
     return rc;
@@ -148,6 +150,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
   if (count == 0) {
     off_t pos = ::lseek(handle, 0, SEEK_CUR);
     if (pos < 0) return errno == ESPIPE ? kDosOk : DosCodeOf(errno);
+    MappedFileCut(handle, std::uint64_t(pos));
     if (::ftruncate(handle, pos) != 0 && errno != EINVAL) return DosCodeOf(errno);
     return kDosOk;
   }
@@ -159,6 +162,7 @@ int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint3
               std::uint32_t& done) {
   done = 0;
   if (int rc = detail::InjectedFault()) return rc;
+  if (MappedRead(handle, position, buffer, count, done)) return kDosOk;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t n = ::pread(handle, p + done, count - done, static_cast<off_t>(position) + done);
@@ -177,6 +181,7 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
   done = 0;
   if (int rc = detail::InjectedFault()) return rc;
   if (count == 0) {
+    MappedFileCut(handle, position);
     if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
       return DosCodeOf(errno);
     }

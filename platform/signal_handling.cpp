@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/exit_chain.h"
+#include "platform/mapped_reads.h"
 
 namespace platform {
 
@@ -68,6 +69,7 @@ int RunErrorOf(int sig) {
 }
 
 void OnFault(int sig, siginfo_t* info, void* context) {
+  detail::MappedReadFault(sig);  // a file cut under a mapped read is no fault
   // Depth 1: the program's fault; 2: a fault in an exit procedure, which
   // ends the program again; beyond that the handling itself is broken.
   faultDepth = faultDepth + 1;
