@@ -607,6 +607,9 @@ void WriteSetBlocks(FileSet* fs) {
 PageBuffer* PoolHead() {
   return poolHead;
 }
+bool PoolHolds(const FileSet* fs, int keyNo, std::int32_t pageNo) {
+  return Lookup(fs, keyNo, pageNo) != nullptr;
+}
 int PoolSize() {
   return poolCount;
 }

@@ -121,6 +121,9 @@ void WriteSetBlocks(FileSet* fs);
 // nullptr when none does), the buffer count, and the pages read and
 // written since start-up.
 PageBuffer* PoolHead();
+// For inspection: whether a buffer holds the page (index 0: the data
+// block), without using it.
+bool PoolHolds(const FileSet* fs, int keyNo, std::int32_t pageNo);
 int PoolSize();
 struct PoolCounters {
   std::uint64_t reads = 0;  // index pages

@@ -120,6 +120,22 @@ TEST_F(PagePoolTest, ShortKeyPagesShareABuffer) {
   EXPECT_EQ(FetchPage(fs_, 1, 1), whole);
 }
 
+// Whatever the order of use, the pages an operation fetched last are all
+// still there: it holds up to three at a time, whole ones and halves.
+TEST_F(PagePoolTest, PagesJustUsedAreNeverTaken) {
+  std::uint32_t seed = 1990;
+  std::vector<std::pair<int, int>> last;
+  for (int step = 0; step < 3000; ++step) {
+    seed = seed * 1103515245u + 12345u;
+    const int keyNo = 1 + int(seed >> 16) % 2;
+    const int page = 1 + int(seed >> 20) % 17;
+    ASSERT_NE(FetchPage(fs_, keyNo, page), nullptr);
+    last.insert(last.begin(), {keyNo, page});
+    if (last.size() > 3) last.pop_back();
+    for (auto [k, p] : last) ASSERT_TRUE(PoolHolds(fs_, k, p)) << step << ": " << k << "/" << p;
+  }
+}
+
 TEST_F(PagePoolTest, SecondFetchReadsNothing) {
   std::uint64_t reads = PoolStats().reads;
   PageBuffer* a = FetchPage(fs_, 1, 3);
