@@ -47,9 +47,13 @@ void SetLinkSlot(Record& r, std::int32_t slot) {
 }
 
 std::string FieldText(const BookDescription& book, const Record& r, int field) {
+  return std::string(FieldView(book, r, field));
+}
+
+std::string_view FieldView(const BookDescription& book, const Record& r, int field) {
   const FieldSpec& f = book.Field(field);
   const std::size_t len = std::min<std::size_t>(r[f.offset], f.capacity);
-  return std::string(reinterpret_cast<const char*>(&r[f.offset + 1]), len);
+  return std::string_view(reinterpret_cast<const char*>(&r[f.offset + 1]), len);
 }
 
 void SetFieldText(const BookDescription& book, Record& r, int field, std::string_view text) {
@@ -62,7 +66,7 @@ void SetFieldText(const BookDescription& book, Record& r, int field, std::string
 
 bool IsEmptyRecord(const BookDescription& book, const Record& r) {
   for (int field : book.emptyTestFields) {
-    for (char c : FieldText(book, r, field))
+    for (char c : FieldView(book, r, field))
       if (Allowed(static_cast<std::uint8_t>(c))) return false;
   }
   return true;

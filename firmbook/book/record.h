@@ -45,6 +45,8 @@ void SetLinkSlot(Record& r, std::int32_t slot);
 
 // Field numbers count from 1 in the order of the book's field table.
 std::string FieldText(const BookDescription& book, const Record& r, int field);
+// The same text where it stands in the record.
+std::string_view FieldView(const BookDescription& book, const Record& r, int field);
 // Stores text cut to the field's capacity; the unused tail is cleared.
 void SetFieldText(const BookDescription& book, Record& r, int field, std::string_view text);
 
