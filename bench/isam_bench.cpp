@@ -392,8 +392,10 @@ void PrintRatio(const char* label, const double* over, const double* under) {
 
 }  // namespace
 
+constexpr int kScaleRuns = 3;
+
 // One scale run of n records: prints the seconds per operation of each
-// phase and the peak resident memory in MiB.
+// phase (the median of kScaleRuns) and the peak resident memory in MiB.
 int ScaleRun(int n) {
   unsetenv("QBX_BENCH_PAGES");  // the parent reads numbers only
   platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
@@ -401,7 +403,9 @@ int ScaleRun(int n) {
   const std::string dir = scratch.string();
   const std::vector<Person> set = MakePeople(n);
   UsePool(WholeSetBytes(n));
-  const Times t = Measure(dir, set, 1, 0, false, false);
+  // The median of three runs: one alone swings with whatever else the host
+  // does at that moment.
+  const Times t = Measure(dir, set, kScaleRuns, 0, false, false);
   const double ops[kPhases] = {double(n), double(n), double(n), double(n / 2)};
   for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t.engine[p] / ops[p]);
   std::printf("%.1f\n", PeakResidentMiB());

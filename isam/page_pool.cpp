@@ -1,29 +1,33 @@
 // Every buffer is a slot of memory that holds one page or data block
 // whole, or is split into two halves that each hold one page of an index
 // whose key is short enough (HalfSized): such an index costs the pool half
-// the memory per page. A slot is whole or split; the second half of a whole
-// slot is not in use.
+// the memory per page. A half is a buffer's bookkeeping (PageBuffer) with
+// its image right behind it, so that finding a page and reading the head
+// of its image meet one place in memory. A whole slot is the first half's
+// bookkeeping with an image that runs over the second half, whose
+// bookkeeping is made anew when the slot is split.
 //
-// The ring is a circular doubly linked list of the buffers that hold a
-// page or block; poolHead is the least recently used one and poolHead->prev
-// the most recently used. Free buffers are not in the ring: free whole
-// slots and free halves each have a list of their own, taken from the
-// front, so that the memory used last is used again first. The two halves
-// of a slot are never both free: they join into a free whole slot.
+// Slots are made as they are first needed, so that a large pool costs the
+// memory its file sets fill. Free buffers are in lists of their own, free
+// whole slots and free halves, taken from the front, so that the memory
+// used last is used again first. The two halves of a slot are never both
+// free: they join into a free whole slot.
 //
-// MoveToEnd (for every buffer taken, and by Touch after a successful
-// FetchPage) makes a buffer the most recently used. Touch leaves a buffer
-// moved recently where it stands (see there). A page or block that needs
-// a buffer takes a free one of its size first; otherwise the least
-// recently used buffer that can serve is emptied (written first when
-// dirty): for a half any buffer, a whole slot being split; for a whole
-// slot a whole one, or a half whose other half is free or not recent.
+// Replacement is by the clock: a hand goes round the slots in the order of
+// their memory. A page or block used again is marked referenced; the hand
+// clears the mark of a buffer it passes and takes the first one it finds
+// unmarked (written first when dirty), so that a page used again since the
+// hand last came by stays, as the upper levels of every index do. A use
+// costs the mark alone, whatever the pool's size. For a whole slot the
+// hand takes a whole one, or a half together with its other half. The
+// buffers used in the last few uses are never taken: an operation holds up
+// to three pages at a time, each fetched just before it works on them.
 //
-// Invariants: every buffer with an owner is in the ring exactly once and
-// in its set's page table under (keyNo, pageNo), a free one is in its free
-// list and not in the table; no two buffers hold the same page. A buffer
-// with an owner is in the owner's list of buffers, a dirty one also in the
-// owner's list of changed buffers; a free one is in neither.
+// Invariants: every buffer with an owner is in its set's page table under
+// (keyNo, pageNo), a free one is in its free list and not in the table; no
+// two buffers hold the same page. A buffer with an owner is in the owner's
+// list of buffers, a dirty one also in the owner's list of changed
+// buffers; a free one is in neither.
 #include "isam/page_pool.h"
 
 #include <algorithm>
@@ -45,46 +49,69 @@ namespace {
 constexpr std::size_t ImageReach(int keyLength) {
   return 2 + kPageHeaderBytes + (kPageEntries - 1) * DiskEntryBytes(keyLength) + kMaxEntryBytes;
 }
-// A slot holds the largest image; a half holds a page of an index whose key
-// is at most 20 characters.
-constexpr std::size_t kHalfBytes = 1864;
+// A half: bookkeeping, then an image of a page whose key is at most 20
+// characters. A whole slot's image reaches over the second half.
+constexpr std::size_t kBookBytes = 128;
+constexpr std::size_t kHalfImageBytes = 1856;
+constexpr std::size_t kHalfBytes = kBookBytes + kHalfImageBytes;
 constexpr std::size_t kSlotBytes = 2 * kHalfBytes;
-static_assert(kSlotBytes >= sizeof(PageImage) && kSlotBytes >= ImageReach(50));
-static_assert(ImageReach(20) <= kHalfBytes && ImageReach(21) > kHalfBytes);
+constexpr std::size_t kWholeImageBytes = kSlotBytes - kBookBytes;
+static_assert(sizeof(PageBuffer) <= kBookBytes && kHalfBytes % alignof(PageBuffer) == 0);
+static_assert(kWholeImageBytes >= sizeof(PageImage) && kWholeImageBytes >= ImageReach(50));
+static_assert(ImageReach(20) <= kHalfImageBytes && ImageReach(21) > kHalfImageBytes);
 
 enum : std::uint8_t { kJoined = 0, kHalf = 1, kWhole = 2 };
 
-PageBuffer* poolHead = nullptr;  // nullptr while no buffer holds a page
-int poolCount = 0;               // slots
-// The buffers of one DbInitPagePool: their bookkeeping side by side (two
-// per slot), their images in one large block.
+int poolCount = 0;  // slots
+// The slots of one DbInitPagePool, in one large block; the first `made`
+// of them are made.
 struct Batch {
-  std::uint8_t* images = nullptr;
-  PageBuffer* buffers = nullptr;
-  int count = 0;  // slots
+  std::uint8_t* slots = nullptr;
+  int count = 0;
+  int made = 0;
 };
 std::vector<Batch> batches;
 PoolCounters counters;
-std::uint64_t moves = 0;           // moves to the most recent end so far
+std::uint64_t uses = 0;     // pages and blocks used so far
+std::size_t handBatch = 0;  // the clock hand: a half of a slot
+std::size_t handSlot = 0;
+bool handSecond = false;
 PageBuffer* freeWhole = nullptr;   // linked through next
 PageBuffer* freeHalves = nullptr;  // linked through prev and next
 
+// Buffers used in this many last uses are never taken (see above).
+constexpr std::uint64_t kHeldUses = 6;
+static_assert(kHeldUses < kMinPageBuffers);
+
+PageBuffer* FirstHalf(const Batch& batch, std::size_t slot) {
+  return reinterpret_cast<PageBuffer*>(batch.slots + slot * kSlotBytes);
+}
+
+// Makes the bookkeeping of the half at `at`.
+PageBuffer* MakeHalf(std::uint8_t* at, bool first) {
+  auto* b = new (at) PageBuffer(*reinterpret_cast<PageImage*>(at + kBookBytes));
+  b->first = first;
+  return b;
+}
+
 bool HalfSized(const FileSet* fs, int keyNo) {
-  return keyNo > 0 && ImageReach(fs->desc[keyNo].keyLength) <= kHalfBytes;
+  return keyNo > 0 && ImageReach(fs->desc[keyNo].keyLength) <= kHalfImageBytes;
 }
 
-// The other half of b's slot.
+// The other half of b's slot (b split).
 PageBuffer* Sibling(PageBuffer* b) {
-  return b->first ? b + 1 : b - 1;
+  auto* at = reinterpret_cast<std::uint8_t*>(b);
+  return reinterpret_cast<PageBuffer*>(b->first ? at + kHalfBytes : at - kHalfBytes);
 }
 
-// Buffers moved to the end fewer than this many moves ago: an operation
-// may hold them (see Touch), so an emptied slot never takes them along.
-std::uint64_t RecentMoves() {
-  return std::uint64_t(poolCount / 4 + 4);
+bool Held(const PageBuffer* b) {
+  return uses - b->used < kHeldUses;
 }
-bool Recent(const PageBuffer* b) {
-  return moves - b->moved < RecentMoves();
+
+// A use of b: marked, and counted among the last uses.
+void Use(PageBuffer* b) {
+  b->used = ++uses;
+  b->referenced = true;
 }
 
 PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -125,30 +152,6 @@ void Unchange(PageBuffer* b) {
   b->changedPrev = b->changedNext = nullptr;
 }
 
-void RingUnlink(PageBuffer* b) {
-  if (b->next == b) {
-    poolHead = nullptr;
-  } else {
-    b->prev->next = b->next;
-    b->next->prev = b->prev;
-    if (poolHead == b) poolHead = b->next;
-  }
-  b->prev = b->next = nullptr;
-}
-
-// Puts b into the ring as the most recently used buffer.
-void RingAppend(PageBuffer* b) {
-  b->moved = ++moves;
-  if (!poolHead) {
-    poolHead = b->prev = b->next = b;
-    return;
-  }
-  b->prev = poolHead->prev;
-  b->next = poolHead;
-  poolHead->prev->next = b;
-  poolHead->prev = b;
-}
-
 void PushHalf(PageBuffer* b) {
   b->prev = nullptr;
   b->next = freeHalves;
@@ -172,13 +175,28 @@ void PushWhole(PageBuffer* b) {
   freeWhole = b;
 }
 
+// A free whole slot: one given back, else the next one not made yet.
 PageBuffer* PopWhole() {
-  PageBuffer* b = freeWhole;
-  if (b) {
+  if (PageBuffer* b = freeWhole) {
     freeWhole = b->next;
     b->next = nullptr;
+    return b;
   }
-  return b;
+  for (Batch& batch : batches) {
+    if (batch.made == batch.count) continue;
+    PageBuffer* b = MakeHalf(batch.slots + std::size_t(batch.made++) * kSlotBytes, true);
+    b->size = kWhole;
+    return b;
+  }
+  return nullptr;
+}
+
+bool AnyWholeFree() {
+  if (freeWhole) return true;
+  for (const Batch& batch : batches) {
+    if (batch.made < batch.count) return true;
+  }
+  return false;
 }
 
 // Puts a buffer that holds nothing any more into its free list; two free
@@ -190,12 +208,12 @@ void PutFree(PageBuffer* b) {
   UnlinkHalf(s);
   PageBuffer* first = b->first ? b : s;
   first->size = kWhole;
-  Sibling(first)->size = kJoined;
+  Sibling(first)->size = kJoined;  // its bookkeeping lies in the image now
   PushWhole(first);
 }
 
-// Empties a buffer that holds a page or block: it leaves the ring, its
-// set's table and lists, and goes to its free list.
+// Empties a buffer that holds a page or block: it leaves its set's table
+// and lists, and goes to its free list.
 void Release(PageBuffer* b) {
   if (!b->owner) return;
   Unchange(b);
@@ -209,11 +227,11 @@ void Release(PageBuffer* b) {
   if (b->setNext) b->setNext->setPrev = b->setPrev;
   b->setPrev = b->setNext = nullptr;
   b->owner = nullptr;
-  RingUnlink(b);
   PutFree(b);
 }
 
-// Gives a free buffer taken off its list its page, as the most recent.
+// Gives a free buffer taken off its list its page, as just used; it is not
+// marked until it is used again.
 void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->owner = fs;
   b->keyNo = static_cast<std::uint8_t>(keyNo);
@@ -225,34 +243,8 @@ void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
   b->setNext = fs->buffers;
   if (fs->buffers) fs->buffers->setPrev = b;
   fs->buffers = b;
-  RingAppend(b);
-}
-
-// Makes b the most recently used buffer.
-void MoveToEnd(PageBuffer* b) {
-  b->moved = ++moves;
-  if (b == poolHead->prev) return;
-  if (b == poolHead) {
-    poolHead = poolHead->next;
-    return;
-  }
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
-  b->prev = poolHead->prev;
-  b->next = poolHead;
-  poolHead->prev->next = b;
-  poolHead->prev = b;
-}
-
-// A buffer that was used again. Only moves put buffers behind another one,
-// so one moved fewer than a quarter of the pool's moves ago still stands
-// in the most recent quarter: it stays where it is, and a search reads no
-// neighbours' links. It is still far from being taken: the pages an
-// operation holds together (it uses at most three at a time, each fetch
-// moving at most one buffer) all stay in the pool.
-void Touch(PageBuffer* b) {
-  if (moves - b->moved < std::uint64_t(poolCount / 4)) return;
-  MoveToEnd(b);
+  b->used = ++uses;
+  b->referenced = false;
 }
 
 // Writes b when it is dirty; false when that fails. A data block goes out
@@ -268,49 +260,72 @@ bool Clean(PageBuffer* b) {
   return DbOk;
 }
 
-// Empties b for reuse: written first when dirty, then freed.
-bool Evict(PageBuffer* b) {
-  if (!Clean(b)) return false;
-  Release(b);
+// The half under the clock hand, the hand moved on; nullptr for a half
+// that is no buffer (the second of a whole slot, or a slot not made).
+PageBuffer* Tick() {
+  if (handBatch >= batches.size()) handBatch = handSlot = 0, handSecond = false;
+  const Batch& batch = batches[handBatch];
+  PageBuffer* b = nullptr;
+  if (handSlot < std::size_t(batch.made)) {
+    PageBuffer* first = FirstHalf(batch, handSlot);
+    b = !handSecond ? first : first->size == kHalf ? Sibling(first) : nullptr;
+  }
+  handSecond = !handSecond;
+  if (!handSecond && ++handSlot >= std::size_t(batch.count)) {
+    handSlot = 0;
+    ++handBatch;
+  }
+  return b;
+}
+
+// A buffer the hand may take: holding a page or block and not held; its
+// mark, when set, is cleared instead (it stays this time round).
+bool Candidate(PageBuffer* b) {
+  if (!b || !b->owner || Held(b)) return false;
+  if (b->referenced) {
+    b->referenced = false;
+    return false;
+  }
   return true;
 }
 
 // A free buffer of the size a page of index keyNo needs (0: a data
 // block), off its free list; nullptr when a dirty buffer cannot be written.
 PageBuffer* Take(const FileSet* fs, int keyNo) {
-  if (HalfSized(fs, keyNo)) {
-    for (;;) {
+  const bool half = HalfSized(fs, keyNo);
+  // Two rounds clear every mark; the third finds a buffer that can go.
+  for (std::size_t turns = 0; turns <= 6 * std::size_t(poolCount) + 2; ++turns) {
+    if (half) {
       if (PageBuffer* h = freeHalves) {
         UnlinkHalf(h);
         return h;
       }
       if (PageBuffer* w = PopWhole()) {
         w->size = kHalf;
-        PageBuffer* s = Sibling(w);
+        // The second half's bookkeeping was image while the slot was whole.
+        PageBuffer* s = MakeHalf(reinterpret_cast<std::uint8_t*>(w) + kHalfBytes, false);
         s->size = kHalf;
         PushHalf(s);
         return w;
       }
-      if (!Evict(poolHead)) return nullptr;
+    } else if (PageBuffer* w = PopWhole()) {
+      return w;
     }
-  }
-  for (;;) {
-    if (PageBuffer* w = PopWhole()) return w;
-    // The least recently used buffer whose slot can be emptied.
-    PageBuffer* b = poolHead;
-    for (;; b = b->next) {
-      if (b->size == kWhole && !Recent(b)) break;
-      if (b->size == kHalf && !Recent(b) && !(Sibling(b)->owner && Recent(Sibling(b)))) break;
-      if (b->next == poolHead) {
-        // Cannot happen with at least 8 slots: fewer buffers are recent.
-        Fail(kErrTooFewBuffers);
-        return nullptr;
-      }
+    PageBuffer* b = Tick();
+    if (!Candidate(b)) continue;
+    PageBuffer* s = nullptr;
+    if (!half && b->size == kHalf) {
+      // The other half goes too, unless it is in use and not to go yet.
+      s = Sibling(b);
+      if (s->owner && !Candidate(s)) continue;
     }
-    PageBuffer* s = b->size == kHalf ? Sibling(b) : nullptr;
-    if (!Evict(b)) return nullptr;
-    if (s && s->owner && !Evict(s)) return nullptr;
+    if (!Clean(b) || (s && s->owner && !Clean(s))) return nullptr;
+    Release(b);
+    if (s) Release(s);
   }
+  // Cannot happen with at least 8 slots: fewer buffers are held.
+  Fail(kErrTooFewBuffers);
+  return nullptr;
 }
 
 // The set's dirty buffers of index keyNo (0: its data blocks; -1: the
@@ -340,6 +355,18 @@ bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
          pageNo <= fs->desc[keyNo].allocated;
 }
 
+// Every buffer made, with what holds it.
+template <typename F>
+void ForEachBuffer(F f) {
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.made; ++i) {
+      PageBuffer* first = FirstHalf(batch, std::size_t(i));
+      f(first);
+      if (first->size == kHalf) f(Sibling(first));
+    }
+  }
+}
+
 }  // namespace
 
 int DbInitPagePool(std::uint32_t keep) {
@@ -352,32 +379,17 @@ int DbInitPagePool(std::uint32_t keep) {
   Batch batch;
   batch.count = fresh;
   if (fresh > 0 && poolCount + fresh >= kMinPageBuffers) {
-    batch.images =
+    // The host gives a large block zeroed and takes memory for it as pages
+    // are first used; slots are made as they are first needed.
+    batch.slots =
         static_cast<std::uint8_t*>(platform::AllocateLargeBlock(kSlotBytes * std::size_t(fresh)));
-    // The bookkeeping of all buffers in one block of large pages, so that
-    // a lookup in a large pool does not miss the address cache as well.
-    batch.buffers = static_cast<PageBuffer*>(
-        platform::AllocateLargeBlock(sizeof(PageBuffer) * 2 * std::size_t(fresh)));
   }
-  if (!batch.images || !batch.buffers) {
+  if (!batch.slots) {
     // Too few buffers, or the host had not the memory the free-memory
     // figure promised: none are added.
-    platform::FreeLargeBlock(batch.images, kSlotBytes * std::size_t(fresh));
-    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * 2 * std::size_t(fresh));
     platform::GiveMemory(std::uint32_t(fresh) * kPageBufferBytes);
     if (poolCount < kMinPageBuffers) Fail(kErrTooFewBuffers);
     return poolCount;
-  }
-  // The images are not written here: the host gives a large block zeroed
-  // and takes memory for it as pages are first used, so a large pool costs
-  // what its file sets fill. The first slots are taken first.
-  for (int i = fresh - 1; i >= 0; --i) {
-    std::uint8_t* slot = batch.images + std::size_t(i) * kSlotBytes;
-    PageBuffer* a = new (&batch.buffers[2 * i]) PageBuffer(*reinterpret_cast<PageImage*>(slot));
-    new (&batch.buffers[2 * i + 1]) PageBuffer(*reinterpret_cast<PageImage*>(slot + kHalfBytes));
-    a->first = true;
-    a->size = kWhole;
-    PushWhole(a);
   }
   batches.push_back(batch);
   poolCount += fresh;
@@ -389,30 +401,26 @@ void DbDonePagePool() {
   // before they were kept in blocks; a failure leaves the set unfinished.
   const bool ok = DbOk;
   const std::int16_t error = DbError;
-  for (Batch& batch : batches) {
-    for (int i = 0; i < 2 * batch.count; ++i) {
-      if (FileSet* fs = batch.buffers[i].owner) WriteSetBlocks(fs);
-    }
-  }
+  ForEachBuffer([](PageBuffer* b) {
+    if (b->owner) WriteSetBlocks(b->owner);
+  });
   DbOk = ok;
   DbError = error;
-  for (Batch& batch : batches) {
-    for (int i = 0; i < 2 * batch.count; ++i) {
-      if (FileSet* fs = batch.buffers[i].owner) {
-        fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
-        fs->pageTable.clear();
-      }
+  ForEachBuffer([](PageBuffer* b) {
+    if (FileSet* fs = b->owner) {
+      fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
+      fs->pageTable.clear();
     }
-  }
+  });
   for (Batch& batch : batches) {
-    for (int i = 0; i < 2 * batch.count; ++i) batch.buffers[i].~PageBuffer();
-    platform::FreeLargeBlock(batch.buffers, sizeof(PageBuffer) * 2 * std::size_t(batch.count));
-    platform::FreeLargeBlock(batch.images, kSlotBytes * std::size_t(batch.count));
+    platform::FreeLargeBlock(batch.slots, kSlotBytes * std::size_t(batch.count));
   }
   batches.clear();
   platform::GiveMemory(std::uint32_t(poolCount) * kPageBufferBytes);
-  poolHead = freeWhole = freeHalves = nullptr;
+  freeWhole = freeHalves = nullptr;
   poolCount = 0;
+  handBatch = handSlot = 0;
+  handSecond = false;
 }
 
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
@@ -426,7 +434,7 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
     return nullptr;
   }
   if (PageBuffer* b = Lookup(fs, keyNo, pageNo)) {
-    Touch(b);
+    Use(b);
     return b;
   }
   PageBuffer* v = Take(fs, keyNo);
@@ -527,12 +535,12 @@ void DiscardIndexPages(FileSet* fs, int keyNo) {
 PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo) {
   if (poolCount == 0) return nullptr;
   PageBuffer* b = Lookup(fs, 0, blockNo);
-  if (b) Touch(b);
+  if (b) Use(b);
   return b;
 }
 
 PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly) {
-  if (poolCount == 0 || (freeOnly && !freeWhole)) return nullptr;
+  if (poolCount == 0 || (freeOnly && !AnyWholeFree())) return nullptr;
   PageBuffer* v = Take(fs, 0);
   if (!v) return nullptr;
   Claim(v, fs, 0, blockNo);
@@ -551,7 +559,7 @@ void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
 }
 
 bool PoolFull() {
-  return poolCount > 0 && !freeWhole;
+  return poolCount > 0 && !AnyWholeFree();
 }
 
 void RetireBlock(PageBuffer* b) {
@@ -604,9 +612,6 @@ void WriteSetBlocks(FileSet* fs) {
   if (failed) fs->unfinished = true;  // the blocks' changes are lost with their dirty marks
 }
 
-PageBuffer* PoolHead() {
-  return poolHead;
-}
 bool PoolHolds(const FileSet* fs, int keyNo, std::int32_t pageNo) {
   return Lookup(fs, keyNo, pageNo) != nullptr;
 }

@@ -1,6 +1,7 @@
 // The page buffer pool: every index page of every open file set is read and
 // changed through one process-wide set of buffers, built once at start-up
-// and handed out in least-recently-used order. A buffer holds one page, or
+// and handed out by the clock, which keeps what was used again since its
+// hand last came by (page_pool.cpp). A buffer holds one page, or
 // two pages of an index whose key is at most 20 characters long. Changed pages stay in memory
 // until their buffer is taken for another page or their file set writes
 // them back (close, flush, release of the write lock).
@@ -23,22 +24,19 @@
 
 namespace isam {
 
-// One buffer's bookkeeping: a whole buffer, or one half of one. A lookup or
-// a ring move reads the first cache line only (owner, ring links, image,
-// identity); the list links follow. A free buffer is linked through prev
-// and next into a free list instead of the ring.
+// One buffer's bookkeeping: a whole buffer, or one half of one. It lies
+// right before the buffer's image, so that a lookup and the head of the
+// page it finds are one place in memory; the first cache line holds what a
+// lookup reads (owner, image, identity, use).
 struct alignas(64) PageBuffer {
   explicit PageBuffer(PageImage& i) : image(i) {}
   PageBuffer(const PageBuffer&) = delete;
   PageBuffer& operator=(const PageBuffer&) = delete;
 
   FileSet* owner = nullptr;    // nullptr = buffer free
-  PageBuffer* prev = nullptr;  // ring links
+  PageBuffer* prev = nullptr;  // free list links
   PageBuffer* next = nullptr;
-  // The in-memory form of the page. It lives apart from the bookkeeping,
-  // which the pool keeps together for all buffers, so that a lookup or a
-  // ring move reads a few small records and not the heads of pages spread
-  // over megabytes.
+  // The in-memory form of the page, right behind this bookkeeping.
   PageImage& image;
   std::int32_t pageNo = 0;  // page number inside its index; block number
   std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
@@ -48,7 +46,8 @@ struct alignas(64) PageBuffer {
   std::uint16_t held = 0;
   std::uint16_t dirtyLo = 0;
   std::uint16_t dirtyHi = 0;
-  std::uint64_t moved = 0;        // the pool's move count when last moved to the end
+  std::uint64_t used = 0;         // the pool's use count at its last use
+  bool referenced = false;        // used again since the clock hand passed
   std::uint8_t size = 0;          // a whole slot, a half, or the unused second half
   bool first = false;             // the first half of its slot
   PageBuffer* setPrev = nullptr;  // the owner's buffers
@@ -61,7 +60,7 @@ struct alignas(64) PageBuffer {
 constexpr std::uint32_t kPageBufferBytes = 3691;
 constexpr int kMinPageBuffers = 8;
 
-// Builds the ring from free memory, leaving at least keep bytes free;
+// Builds the buffers from free memory, leaving at least keep bytes free;
 // returns the number of buffers. Fewer than 8 -> 10000, nothing allocated.
 int DbInitPagePool(std::uint32_t keep);
 // Frees every buffer without writing its page (close all file sets first);
@@ -69,7 +68,7 @@ int DbInitPagePool(std::uint32_t keep);
 void DbDonePagePool();
 
 // The buffer holding page pageNo of index keyNo of fs, read if needed into
-// the least recently used buffer (a dirty one is written first). A page
+// a free buffer or the one the clock takes (a dirty one is written first). A page
 // number outside 1..highest of the index, or a page whose count exceeds 62
 // or whose key exceeds the key length, fails with 10190.
 PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo);
@@ -116,13 +115,9 @@ void RetireBlock(PageBuffer* b);
 // unfinished.
 void WriteSetBlocks(FileSet* fs);
 
-// For inspection: the least recently used buffer that holds a page or
-// block (the ring runs from it through next to the most recently used one;
-// nullptr when none does), the buffer count, and the pages read and
-// written since start-up.
-PageBuffer* PoolHead();
 // For inspection: whether a buffer holds the page (index 0: the data
-// block), without using it.
+// block), without using it; the buffer count; and the pages read and
+// written since start-up.
 bool PoolHolds(const FileSet* fs, int keyNo, std::int32_t pageNo);
 int PoolSize();
 struct PoolCounters {

@@ -17,33 +17,29 @@ namespace {
 
 using namespace isam::plain;
 
-// The pages buffers hold, from least to most recently used, as index
-// number × 100 + page number.
-std::vector<std::int32_t> Ring() {
+// The pages of index keyNo among from..to that buffers hold.
+std::vector<std::int32_t> Held(const FileSet* fs, int keyNo, int from, int to) {
   std::vector<std::int32_t> pages;
-  PageBuffer* b = PoolHead();
-  if (!b) return pages;
-  do {
-    pages.push_back(b->keyNo * 100 + b->pageNo);
-    b = b->next;
-  } while (b != PoolHead());
+  for (int p = from; p <= to; ++p) {
+    if (PoolHolds(fs, keyNo, p)) pages.push_back(p);
+  }
   return pages;
 }
 
-std::vector<std::int32_t> Pages(int keyNo, int from, int to) {
+std::vector<std::int32_t> Range(int from, int to) {
   std::vector<std::int32_t> pages;
-  for (int p = from; p <= to; ++p) pages.push_back(keyNo * 100 + p);
+  for (int p = from; p <= to; ++p) pages.push_back(p);
   return pages;
 }
 
 class PagePoolTest : public EngineTest {
  protected:
-  // A pool of 8 buffers and a set whose first index (key length 30) has
-  // pages that need a whole buffer and whose second (key length 4) pages
-  // that take half of one; each index has more than 16 pages.
+  // A set whose first index (key length 30) has pages that need a whole
+  // buffer and whose second (key length 4) pages that take half of one;
+  // each index has more than 16 pages. Then a fresh pool of 8 buffers,
+  // its clock hand at the first.
   void SetUp() override {
     EngineTest::SetUp();
-    UsePool(8);
     fs_ = Create("POOL", 21, {{30, 1}, {4, 1}});
     ASSERT_NE(fs_, nullptr);
     char rec[21] = {};
@@ -57,24 +53,22 @@ class PagePoolTest : public EngineTest {
     ASSERT_GE(fs_->desc[1].allocated, 17);
     ASSERT_GE(fs_->desc[2].allocated, 17);
     Reopen(fs_, "POOL");
+    UsePool(8);  // the reopened set holds no buffer
   }
   FileSet* fs_ = nullptr;
 };
 
-TEST_F(PagePoolTest, TouchMakesABufferTheMostRecentlyUsed) {
-  ASSERT_TRUE(Ring().empty());
+// The hand passes over a page used again since it last came by, clearing
+// its mark, and takes the first unmarked one; the next take goes on from
+// there.
+TEST_F(PagePoolTest, TheClockKeepsAPageUsedAgain) {
   for (int p = 1; p <= 8; ++p) ASSERT_NE(FetchPage(fs_, 1, p), nullptr);
-  EXPECT_EQ(Ring(), Pages(1, 1, 8));
-  FetchPage(fs_, 1, 8);  // already the most recent: nothing moves
-  EXPECT_EQ(Ring(), Pages(1, 1, 8));
-  FetchPage(fs_, 1, 1);  // the head: the head advances
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{102, 103, 104, 105, 106, 107, 108, 101}));
-  FetchPage(fs_, 1, 5);  // in the middle: moved behind the most recent
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{102, 103, 104, 106, 107, 108, 101, 105}));
-  FetchPage(fs_, 1, 1);  // moved a moment ago: stays in the most recent part
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{102, 103, 104, 106, 107, 108, 101, 105}));
-  FetchPage(fs_, 1, 9);  // a miss takes the least recently used buffer
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{103, 104, 106, 107, 108, 101, 105, 109}));
+  FetchPage(fs_, 1, 1);
+  for (int i = 0; i < 6; ++i) FetchPage(fs_, 1, 8);  // page 1 no longer among the last used
+  ASSERT_NE(FetchPage(fs_, 1, 9), nullptr);
+  EXPECT_EQ(Held(fs_, 1, 1, 12), (std::vector<std::int32_t>{1, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_NE(FetchPage(fs_, 1, 10), nullptr);
+  EXPECT_EQ(Held(fs_, 1, 1, 12), (std::vector<std::int32_t>{1, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST_F(PagePoolTest, FreedBuffersAreTakenBeforeAnyPageIsPushedOut) {
@@ -82,42 +76,31 @@ TEST_F(PagePoolTest, FreedBuffersAreTakenBeforeAnyPageIsPushedOut) {
   for (int p = 1; p <= 8; ++p) b[p] = FetchPage(fs_, 1, p);
   FreePage(b[3]);
   ASSERT_DB_OK();
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{101, 102, 104, 105, 106, 107, 108}));
-  const std::uint64_t reads = PoolStats().reads;
+  EXPECT_EQ(Held(fs_, 1, 1, 9), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8}));
   EXPECT_EQ(FetchPage(fs_, 1, 9), b[3]);
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{101, 102, 104, 105, 106, 107, 108, 109}));
-  EXPECT_NE(FetchPage(fs_, 1, 1), nullptr);
-  EXPECT_EQ(PoolStats().reads, reads + 1);  // page 1 was still held
+  EXPECT_EQ(Held(fs_, 1, 1, 9), (std::vector<std::int32_t>{1, 2, 4, 5, 6, 7, 8, 9}));
   DiscardIndexPages(fs_, 1);
-  EXPECT_TRUE(Ring().empty());
+  EXPECT_TRUE(Held(fs_, 1, 1, 9).empty());
   DiscardSetPages(fs_);  // the pages are not the index's any more
 }
 
 // Pages of a short key take half a buffer: 8 buffers hold 16 of them. A
-// page that needs a whole buffer empties the least recently used halves
-// of one.
+// page that needs a whole buffer takes two halves that can go together.
 TEST_F(PagePoolTest, ShortKeyPagesShareABuffer) {
   for (int p = 1; p <= 16; ++p) ASSERT_NE(FetchPage(fs_, 2, p), nullptr);
-  EXPECT_EQ(Ring(), Pages(2, 1, 16));
   std::uint64_t reads = PoolStats().reads;
   for (int p = 1; p <= 16; ++p) FetchPage(fs_, 2, p);
   EXPECT_EQ(PoolStats().reads, reads);
+  EXPECT_EQ(Held(fs_, 2, 1, 17), Range(1, 16));
   FetchPage(fs_, 2, 17);  // pushes out page 1 alone
-  std::vector<std::int32_t> ring = Pages(2, 2, 17);
-  EXPECT_EQ(Ring(), ring);
-  // Page 2, the least recently used, shares its buffer with page 17, used
-  // a moment ago: the buffer of pages 3 and 4 is emptied instead.
-  PageBuffer* whole = FetchPage(fs_, 1, 1);
-  ASSERT_NE(whole, nullptr);
-  ring = Pages(2, 5, 17);
-  ring.insert(ring.begin(), 202);
-  ring.push_back(101);
-  EXPECT_EQ(Ring(), ring);
-  reads = PoolStats().reads;
-  FetchPage(fs_, 2, 2);
-  for (int p = 5; p <= 17; ++p) FetchPage(fs_, 2, p);
-  EXPECT_EQ(PoolStats().reads, reads);
-  EXPECT_EQ(FetchPage(fs_, 1, 1), whole);
+  EXPECT_EQ(Held(fs_, 2, 1, 17), Range(2, 17));
+  // Page 2 shares its buffer with page 17, just used: the buffer of pages
+  // 3 and 4 is emptied instead.
+  ASSERT_NE(FetchPage(fs_, 1, 1), nullptr);
+  std::vector<std::int32_t> held = Range(5, 17);
+  held.insert(held.begin(), 2);
+  EXPECT_EQ(Held(fs_, 2, 1, 17), held);
+  EXPECT_TRUE(PoolHolds(fs_, 1, 1));
 }
 
 // Whatever the order of use, the pages an operation fetched last are all
@@ -151,12 +134,10 @@ TEST_F(PagePoolTest, ClosingASetFreesItsBuffersAndWritesItsPages) {
   std::int32_t r = 0;
   AddRecord(other, r, rec);
   AddKey(other, 1, r, "X");  // one page of the other set, dirty
-  for (int p = 1; p <= 3; ++p) FetchPage(fs_, 1, p);
-  FetchPage(other, 1, 1);
-  for (int p = 4; p <= 5; ++p) FetchPage(fs_, 1, p);
+  for (int p = 1; p <= 5; ++p) FetchPage(fs_, 1, p);
   CloseFileSetRaw(other);
   ASSERT_DB_OK();
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{101, 102, 103, 104, 105}));
+  EXPECT_EQ(Held(fs_, 1, 1, 9), Range(1, 5));
   OpenFileSetRaw(other, Name("OTHER"), Name("OTHER"), false);
   ASSERT_DB_OK();
   // The dirty page of the closed set reached the disk.
@@ -165,8 +146,15 @@ TEST_F(PagePoolTest, ClosingASetFreesItsBuffersAndWritesItsPages) {
   EXPECT_EQ(b->image.count, 1);
   CloseFileSetRaw(fs_);
   ASSERT_DB_OK();
-  EXPECT_EQ(Ring(), (std::vector<std::int32_t>{101}));
-  EXPECT_EQ(PoolHead()->owner, other);
+  EXPECT_TRUE(PoolHolds(other, 1, 1));
+  // Seven buffers are free again: seven whole pages are read without
+  // pushing the other set's page out.
+  FileSet* again = nullptr;
+  OpenFileSetRaw(again, Name("POOL"), Name("POOL"), false);
+  ASSERT_DB_OK();
+  for (int p = 1; p <= 7; ++p) ASSERT_NE(FetchPage(again, 1, p), nullptr);
+  EXPECT_TRUE(PoolHolds(other, 1, 1));
+  CloseFileSetRaw(again);
 }
 
 TEST_F(PagePoolTest, DirtyVictimIsWrittenBeforeReuse) {
