@@ -385,6 +385,14 @@ double PeakResidentMiB() {
   return 0;
 }
 
+// The time of one locked change, the median of three measures of 5000: the
+// two pools are compared in figures of about 20 us each.
+double MedianChange(const std::string& dir, bool shared) {
+  std::vector<double> micros;
+  for (int i = 0; i < 3; ++i) micros.push_back(ChangeMicros(dir, 5000, shared));
+  return Median(micros);
+}
+
 void PrintRatio(const char* label, const double* over, const double* under) {
   std::printf("ratio %s insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label, over[0] / under[0],
               over[1] / under[1], over[2] / under[2], over[3] / under[3]);
@@ -441,7 +449,7 @@ int main(int argc, char** argv) {
                 pool.sqlite[p]);
   }
   RunLockBench(dir, 5000);
-  const double change8[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
+  const double change8[2] = {MedianChange(dir, false), MedianChange(dir, true)};
 
   const std::uint64_t wholeBytes = WholeSetBytes(n);
   const int wholeBuffers = UsePool(wholeBytes);
@@ -454,7 +462,7 @@ int main(int argc, char** argv) {
   }
 
   UsePool(128ull << 20);
-  const double change128[2] = {ChangeMicros(dir, 5000, false), ChangeMicros(dir, 5000, true)};
+  const double change128[2] = {MedianChange(dir, false), MedianChange(dir, true)};
   std::printf(
       "locked change: pool 8 MiB kind 0 %.1f us, kind 2 %.1f us; pool 128 MiB kind 0 %.1f "
       "us, kind 2 %.1f us\n",
