@@ -25,7 +25,7 @@ bool Direct(const FileSet& fs, std::int32_t n) {
 }
 
 std::uint8_t* SlotBytes(PageBuffer* b, int index, std::uint32_t length) {
-  return reinterpret_cast<std::uint8_t*>(&b->image) + std::size_t(index) * length;
+  return reinterpret_cast<std::uint8_t*>(&b->image()) + std::size_t(index) * length;
 }
 
 // Reads the block's slots from the file behind those the buffer holds

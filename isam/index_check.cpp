@@ -115,7 +115,7 @@ class TreeCheck {
       report_.push_back(Page(page) + " cannot be read (error " + std::to_string(DbError) + ")");
       return;
     }
-    const PageImage img = b->image;  // the walk below takes other buffers
+    const PageImage img = b->image();  // the walk below takes other buffers
     const int count = img.count;
     const bool root = page == d_.root;
     if (count > kPageEntries || count < (root ? 1 : kMinEntries)) {

@@ -30,8 +30,8 @@ class Deleter {
     if (!underflow_) return true;
     PageBuffer* r = Fetch(d_.root);
     if (!r) return false;
-    if (r->image.count == 0) {
-      std::int32_t child = r->image.leftmost;
+    if (r->image().count == 0) {
+      std::int32_t child = r->image().leftmost;
       FreePage(r);
       if (!DbOk) return false;
       d_.root = child;
@@ -58,10 +58,10 @@ class Deleter {
     PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
-    const bool found = Bisect(b->image, key_, recNo_, d_.allowDuplicates, r, m);
-    const std::int32_t q = b->image.ChildAt(r);
+    const bool found = Bisect(b->image(), key_, recNo_, d_.allowDuplicates, r, m);
+    const std::int32_t q = b->image().ChildAt(r);
     if (found && q == 0) {
-      PageImage& p = b->image;
+      PageImage& p = b->image();
       p.Move(m, m + 1, p.count - m);
       p.count = p.count - 1;
       MarkPageDirty(b);
@@ -82,16 +82,16 @@ class Deleter {
     if (!DepthOk(depth)) return false;
     PageBuffer* c = FetchTreePage(fs_, keyNo_, cur);
     if (!c) return false;
-    const int count = c->image.count;
-    const std::int32_t last = c->image.at(count).child;
+    const int count = c->image().count;
+    const std::int32_t last = c->image().at(count).child;
     if (last != 0) {
       if (!TakeLast(last, inner, m, depth + 1)) return false;
       return underflow_ ? Repair(cur, count) : true;
     }
     PageBuffer* in = Fetch(inner);
     if (!in) return false;
-    in->image.PutKey(m, c->image.at(count));
-    c->image.count = count - 1;
+    in->image().PutKey(m, c->image().at(count));
+    c->image().count = count - 1;
     MarkPageDirty(in);
     MarkPageDirty(c);
     underflow_ = count - 1 < kMinEntries;
@@ -102,17 +102,18 @@ class Deleter {
   bool Repair(std::int32_t parent, int s) {
     PageBuffer* qb = Fetch(parent);
     if (!qb) return false;
-    const bool right = s < qb->image.count;
-    const std::int32_t cPage = qb->image.ChildAt(s);
-    const std::int32_t sPage = right ? qb->image.at(s + 1).child.Get() : qb->image.ChildAt(s - 1);
+    const bool right = s < qb->image().count;
+    const std::int32_t cPage = qb->image().ChildAt(s);
+    const std::int32_t sPage =
+        right ? qb->image().at(s + 1).child.Get() : qb->image().ChildAt(s - 1);
     PageBuffer* cb = Fetch(cPage);
     if (!cb) return false;
     PageBuffer* sb = Fetch(sPage);
     if (!sb) return false;
     // qb, cb and sb are the three most recently used buffers: all held.
-    PageImage& q = qb->image;
-    PageImage& c = cb->image;
-    PageImage& sImg = sb->image;
+    PageImage& q = qb->image();
+    PageImage& c = cb->image();
+    PageImage& sImg = sb->image();
     const int cn = c.count;
     const int sn = sImg.count;
     const int k = (sn - cn) / 2;

@@ -43,9 +43,9 @@ class Inserter {
       std::int32_t rootNo = 0;
       PageBuffer* r = NewPage(&fs_, keyNo_, rootNo);
       if (!r) return false;
-      r->image.count = 1;
-      r->image.leftmost = d_.root;
-      r->image.Put(1, u_);
+      r->image().count = 1;
+      r->image().leftmost = d_.root;
+      r->image().Put(1, u_);
       MarkPageDirty(r);
       d_.root = rootNo;
     }
@@ -69,11 +69,11 @@ class Inserter {
     PageBuffer* b = FetchTreePage(fs_, keyNo_, page);
     if (!b) return false;
     int r, m;
-    if (Bisect(b->image, KeyOf(u_), u_.recNo, d_.allowDuplicates, r, m)) {
+    if (Bisect(b->image(), KeyOf(u_), u_.recNo, d_.allowDuplicates, r, m)) {
       Miss();
       return false;
     }
-    if (!Insert(b->image.ChildAt(r), page, r, depth + 1)) return false;
+    if (!Insert(b->image().ChildAt(r), page, r, depth + 1)) return false;
     if (!grow_) return true;
     return InsertAfter(page, r, parent, s);
   }
@@ -81,7 +81,7 @@ class Inserter {
   bool InsertAfter(std::int32_t page, int r, std::int32_t parent, int s) {
     PageBuffer* p = Fetch(page);
     if (!p) return false;
-    PageImage& pi = p->image;
+    PageImage& pi = p->image();
     const int count = pi.count;
     if (count < kPageEntries) {
       pi.Move(r + 2, r + 1, count - r);
@@ -100,16 +100,17 @@ class Inserter {
     if (parent != 0) {
       PageBuffer* q = Fetch(parent);
       if (!q) return false;
-      const bool right = s < q->image.count;
-      const std::int32_t sibling = right ? q->image.at(s + 1).child.Get() : q->image.ChildAt(s - 1);
+      const bool right = s < q->image().count;
+      const std::int32_t sibling =
+          right ? q->image().at(s + 1).child.Get() : q->image().ChildAt(s - 1);
       PageBuffer* sb = Fetch(sibling);
       if (!sb) return false;
-      if (sb->image.count < kPageEntries) {
+      if (sb->image().count < kPageEntries) {
         // p, q and sb are the three most recently used buffers: all held.
         if (right) {
-          BalanceRight(p->image, q->image, s + 1, sb->image, sibling);
+          BalanceRight(p->image(), q->image(), s + 1, sb->image(), sibling);
         } else {
-          BalanceLeft(p->image, page, q->image, s, sb->image);
+          BalanceLeft(p->image(), page, q->image(), s, sb->image());
         }
         MarkPageDirty(p);
         MarkPageDirty(q);
@@ -167,11 +168,11 @@ class Inserter {
     if (!nb) return false;
     constexpr int kKeep = kMinEntries;  // 31
     const PageImage& x = xEntries;
-    p->image.CopyIn(1, x, 1, kKeep);
-    p->image.count = kKeep;
-    nb->image.leftmost = x.at(kKeep + 1).child;
-    nb->image.CopyIn(1, x, kKeep + 2, kKeep);
-    nb->image.count = kKeep;
+    p->image().CopyIn(1, x, 1, kKeep);
+    p->image().count = kKeep;
+    nb->image().leftmost = x.at(kKeep + 1).child;
+    nb->image().CopyIn(1, x, kKeep + 2, kKeep);
+    nb->image().count = kKeep;
     MarkPageDirty(p);
     MarkPageDirty(nb);
     u_ = x.Get(kKeep + 1);

@@ -50,7 +50,7 @@ bool IndexUsable(const FileSet* fs, int keyNo, int rangeError) {
 
 PageBuffer* FetchTreePage(FileSet& fs, int keyNo, std::int32_t page) {
   PageBuffer* b = FetchPage(&fs, keyNo, page);
-  if (b && b->image.count == 0) {
+  if (b && b->image().count == 0) {
     Fail(kErrDamaged);
     return nullptr;
   }
@@ -68,13 +68,13 @@ bool SearchPath(FileSet& fs, int keyNo, std::string_view key, std::int32_t& recN
     PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return false;
     int r, m;
-    if (Bisect(b->image, key, recNo, d.allowDuplicates, r, m)) {
-      recNo = b->image.at(m).recNo;
+    if (Bisect(b->image(), key, recNo, d.allowDuplicates, r, m)) {
+      recNo = b->image().at(m).recNo;
       found = true;
       d.path[d.pathDepth].slot = static_cast<std::uint8_t>(m);
     } else {
       d.path[d.pathDepth].slot = static_cast<std::uint8_t>(r);
-      page = b->image.ChildAt(r);
+      page = b->image().ChildAt(r);
     }
   }
   if (!found) {
@@ -96,27 +96,27 @@ const PageEntry* StepNext(FileSet& fs, int keyNo) {
     const PathStep& top = d.path[d.pathDepth];
     PageBuffer* b = FetchPage(&fs, keyNo, top.page);
     if (!b) return nullptr;
-    page = b->image.ChildAt(top.slot);
+    page = b->image().ChildAt(top.slot);
   }
   while (page != 0) {
     if (!Push(d, page, 0)) return nullptr;
     PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return nullptr;
-    page = b->image.leftmost;
+    page = b->image().leftmost;
   }
   const PageEntry* found = nullptr;
   if (d.pathDepth > 0) {
     PageBuffer* b = FetchPage(&fs, keyNo, d.path[d.pathDepth].page);
     if (!b) return nullptr;
-    while (d.pathDepth >= 2 && d.path[d.pathDepth].slot >= b->image.count) {
+    while (d.pathDepth >= 2 && d.path[d.pathDepth].slot >= b->image().count) {
       d.pathDepth -= 1;
       b = FetchPage(&fs, keyNo, d.path[d.pathDepth].page);
       if (!b) return nullptr;
     }
     PathStep& top = d.path[d.pathDepth];
-    if (top.slot < b->image.count) {
+    if (top.slot < b->image().count) {
       top.slot += 1;
-      found = &b->image.at(top.slot);
+      found = &b->image().at(top.slot);
     } else {
       d.pathDepth = 0;
     }
@@ -141,15 +141,15 @@ void PrevEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
     PageBuffer* b = FetchPage(&fs, keyNo, top.page);
     if (!b) return;
     if (top.slot > 0) top.slot -= 1;
-    page = b->image.ChildAt(top.slot);
+    page = b->image().ChildAt(top.slot);
   }
   while (page != 0) {
     if (!Push(d, page, 0)) return;
     PageBuffer* b = FetchTreePage(fs, keyNo, page);
     if (!b) return;
-    int count = b->image.count;
+    int count = b->image().count;
     d.path[d.pathDepth].slot = static_cast<std::uint8_t>(count);
-    page = b->image.ChildAt(count);
+    page = b->image().ChildAt(count);
   }
   if (d.pathDepth > 0) {
     while (d.pathDepth >= 2 && d.path[d.pathDepth].slot == 0) d.pathDepth -= 1;
@@ -159,7 +159,7 @@ void PrevEntry(FileSet& fs, int keyNo, std::int32_t& recNo, std::string& key) {
     } else {
       PageBuffer* b = FetchPage(&fs, keyNo, top.page);
       if (!b) return;
-      Deliver(b->image.at(top.slot), recNo, key);
+      Deliver(b->image().at(top.slot), recNo, key);
     }
   }
   if (d.pathDepth == 0) Miss();
@@ -230,7 +230,7 @@ void PrevKey(FileSet* fs, int keyNo, std::int32_t& recNo, std::string& key) {
       const PathStep& top = d.path[d.pathDepth];
       PageBuffer* b = FetchPage(fs, keyNo, top.page);
       if (!b) return;
-      Deliver(b->image.at(top.slot), recNo, key);
+      Deliver(b->image().at(top.slot), recNo, key);
       return;
     }
   }

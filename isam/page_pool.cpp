@@ -51,12 +51,12 @@ constexpr std::size_t ImageReach(int keyLength) {
 }
 // A half: bookkeeping, then an image of a page whose key is at most 20
 // characters. A whole slot's image reaches over the second half.
-constexpr std::size_t kBookBytes = 128;
+constexpr std::size_t kBookBytes = sizeof(PageBuffer);
 constexpr std::size_t kHalfImageBytes = 1856;
 constexpr std::size_t kHalfBytes = kBookBytes + kHalfImageBytes;
 constexpr std::size_t kSlotBytes = 2 * kHalfBytes;
 constexpr std::size_t kWholeImageBytes = kSlotBytes - kBookBytes;
-static_assert(sizeof(PageBuffer) <= kBookBytes && kHalfBytes % alignof(PageBuffer) == 0);
+static_assert(kHalfBytes % alignof(PageBuffer) == 0);
 static_assert(kWholeImageBytes >= sizeof(PageImage) && kWholeImageBytes >= ImageReach(50));
 static_assert(ImageReach(20) <= kHalfImageBytes && ImageReach(21) > kHalfImageBytes);
 
@@ -72,7 +72,7 @@ struct Batch {
 };
 std::vector<Batch> batches;
 PoolCounters counters;
-std::uint64_t uses = 0;     // pages and blocks used so far
+std::uint32_t uses = 0;     // pages and blocks used so far, round and round
 std::size_t handBatch = 0;  // the clock hand: a half of a slot
 std::size_t handSlot = 0;
 bool handSecond = false;
@@ -80,7 +80,7 @@ PageBuffer* freeWhole = nullptr;   // linked through next
 PageBuffer* freeHalves = nullptr;  // linked through prev and next
 
 // Buffers used in this many last uses are never taken (see above).
-constexpr std::uint64_t kHeldUses = 6;
+constexpr std::uint32_t kHeldUses = 6;
 static_assert(kHeldUses < kMinPageBuffers);
 
 PageBuffer* FirstHalf(const Batch& batch, std::size_t slot) {
@@ -89,7 +89,7 @@ PageBuffer* FirstHalf(const Batch& batch, std::size_t slot) {
 
 // Makes the bookkeeping of the half at `at`.
 PageBuffer* MakeHalf(std::uint8_t* at, bool first) {
-  auto* b = new (at) PageBuffer(*reinterpret_cast<PageImage*>(at + kBookBytes));
+  auto* b = new (at) PageBuffer;
   b->first = first;
   return b;
 }
@@ -105,7 +105,7 @@ PageBuffer* Sibling(PageBuffer* b) {
 }
 
 bool Held(const PageBuffer* b) {
-  return uses - b->used < kHeldUses;
+  return std::uint32_t(uses - b->used) < kHeldUses;
 }
 
 // A use of b: marked, and counted among the last uses.
@@ -143,13 +143,13 @@ PageBuffer*& ChangedList(PageBuffer* b) {
 void Unchange(PageBuffer* b) {
   if (!b->dirty) return;
   b->dirty = false;
-  if (b->changedPrev) {
-    b->changedPrev->changedNext = b->changedNext;
+  if (b->prev) {
+    b->prev->next = b->next;
   } else {
-    ChangedList(b) = b->changedNext;
+    ChangedList(b) = b->next;
   }
-  if (b->changedNext) b->changedNext->changedPrev = b->changedPrev;
-  b->changedPrev = b->changedNext = nullptr;
+  if (b->next) b->next->prev = b->prev;
+  b->prev = b->next = nullptr;
 }
 
 void PushHalf(PageBuffer* b) {
@@ -332,7 +332,7 @@ PageBuffer* Take(const FileSet* fs, int keyNo) {
 // pages of every index), by index and page number.
 std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
   std::vector<PageBuffer*> changed;
-  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->changedNext) {
+  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->next) {
     if (keyNo <= 0 || b->keyNo == keyNo) changed.push_back(b);
   }
   std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
@@ -444,9 +444,9 @@ PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
   // The image is the disk form: the slot is read straight into it.
   if (DbOk)
     FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize),
-               v->image.Disk());
+               v->image().Disk());
   if (DbOk) counters.reads += 1;
-  if (DbOk && !TakeDiskForm(v->image, d.keyLength)) Fail(kErrDamaged);
+  if (DbOk && !TakeDiskForm(v->image(), d.keyLength)) Fail(kErrDamaged);
   if (!DbOk) {
     PutFree(v);  // the buffer holds no page
     return nullptr;
@@ -472,7 +472,7 @@ PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
     return nullptr;
   }
   Claim(v, fs, keyNo, n);
-  ClearPage(v->image, fs->desc[keyNo].keyLength);
+  ClearPage(v->image(), fs->desc[keyNo].keyLength);
   pageNo = n;
   return v;
 }
@@ -485,10 +485,10 @@ void FreePage(PageBuffer* b) {
 void MarkPageDirty(PageBuffer* b) {
   if (b->dirty) return;
   b->dirty = true;
-  b->changedPrev = nullptr;
+  b->prev = nullptr;
   PageBuffer*& list = ChangedList(b);
-  b->changedNext = list;
-  if (list) list->changedPrev = b;
+  b->next = list;
+  if (list) list->prev = b;
   list = b;
 }
 
@@ -497,9 +497,9 @@ void WritePage(PageBuffer* b) {
   FileSet& fs = *b->owner;
   WritePendingRows(fs);
   const int keyLength = fs.desc[b->keyNo].keyLength;
-  const int count = b->image.count > kPageEntries ? kPageEntries : int(b->image.count);
+  const int count = b->image().count > kPageEntries ? kPageEntries : int(b->image().count);
   FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
-              std::uint32_t(CompactBytes(count, keyLength)), b->image.Disk());
+              std::uint32_t(CompactBytes(count, keyLength)), b->image().Disk());
   if (DbOk) {
     counters.writes += 1;
   } else {
@@ -604,7 +604,8 @@ void WriteSetBlocks(FileSet* fs) {
     if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
     if (runBytes == 0) runStart = at;
     std::memcpy(run + runBytes,
-                reinterpret_cast<const std::uint8_t*>(&b->image) + std::size_t(lo) * length, bytes);
+                reinterpret_cast<const std::uint8_t*>(&b->image()) + std::size_t(lo) * length,
+                bytes);
     runBytes += bytes;
     Unchange(b);
   }

@@ -24,37 +24,39 @@
 
 namespace isam {
 
-// One buffer's bookkeeping: a whole buffer, or one half of one. It lies
-// right before the buffer's image, so that a lookup and the head of the
-// page it finds are one place in memory; the first cache line holds what a
-// lookup reads (owner, image, identity, use).
+// One buffer's bookkeeping: a whole buffer, or one half of one. It takes
+// one cache line right before the buffer's image, so that a lookup and the
+// head of the page it finds come in from memory together.
 struct alignas(64) PageBuffer {
-  explicit PageBuffer(PageImage& i) : image(i) {}
+  PageBuffer() = default;
   PageBuffer(const PageBuffer&) = delete;
   PageBuffer& operator=(const PageBuffer&) = delete;
 
-  FileSet* owner = nullptr;    // nullptr = buffer free
-  PageBuffer* prev = nullptr;  // free list links
+  // The in-memory form of the page.
+  PageImage& image() { return *reinterpret_cast<PageImage*>(this + 1); }
+  const PageImage& image() const { return *reinterpret_cast<const PageImage*>(this + 1); }
+
+  FileSet* owner = nullptr;  // nullptr = buffer free
+  // The owner's dirty pages, or dirty blocks, while dirty; a free list
+  // while free (a free buffer is never dirty).
+  PageBuffer* prev = nullptr;
   PageBuffer* next = nullptr;
-  // The in-memory form of the page, right behind this bookkeeping.
-  PageImage& image;
+  PageBuffer* setPrev = nullptr;  // the owner's buffers
+  PageBuffer* setNext = nullptr;
   std::int32_t pageNo = 0;  // page number inside its index; block number
-  std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
-  bool dirty = false;       // image differs from disk
+  std::uint32_t used = 0;   // the pool's use count at its last use
   // A data block: slots 0..held-1 of the block are in the image (the file
   // may end inside the block); slots dirtyLo..dirtyHi-1 are to be written.
   std::uint16_t held = 0;
   std::uint16_t dirtyLo = 0;
   std::uint16_t dirtyHi = 0;
-  std::uint64_t used = 0;         // the pool's use count at its last use
-  bool referenced = false;        // used again since the clock hand passed
-  std::uint8_t size = 0;          // a whole slot, a half, or the unused second half
-  bool first = false;             // the first half of its slot
-  PageBuffer* setPrev = nullptr;  // the owner's buffers
-  PageBuffer* setNext = nullptr;
-  PageBuffer* changedPrev = nullptr;  // the owner's dirty pages, or dirty blocks
-  PageBuffer* changedNext = nullptr;
+  std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
+  bool dirty = false;       // image differs from disk
+  bool referenced = false;  // used again since the clock hand passed
+  std::uint8_t size = 0;    // a whole slot, a half, or the unused second half
+  bool first = false;       // the first half of its slot
 };
+static_assert(sizeof(PageBuffer) == 64);
 
 // Heap each buffer counts against free memory.
 constexpr std::uint32_t kPageBufferBytes = 3691;

@@ -52,7 +52,7 @@ class BTreeTest : public EngineTest {
         PageBuffer* b = FetchPage(fs_, keyNo, p);
         EXPECT_NE(b, nullptr);
         if (!b) return levels;
-        PageImage img = b->image;
+        PageImage img = b->image();
         counts.push_back(img.count);
         if (img.leftmost != 0) {
           for (int i = 0; i <= img.count; ++i) next.push_back(img.ChildAt(i));

@@ -171,11 +171,11 @@ TEST_F(IndexCheckReports, AKeyLongerThanItsIndexInThePool) {
   ASSERT_DB_OK();
   PageBuffer* leaf = FetchPage(fs, 1, Child(1));
   ASSERT_NE(leaf, nullptr);
-  leaf->image.EntryBytes(1)[8] = 9;  // the key's length byte
+  leaf->image().EntryBytes(1)[8] = 9;  // the key's length byte
   const auto report = CheckIndex(fs, 1);
   const std::string expected = "Key longer than the index allows on " + Page(Child(1));
   EXPECT_TRUE(Holds(report, expected)) << expected << " not in" << Shown(report);
-  leaf->image.EntryBytes(1)[8] = 8;  // not written back as it was
+  leaf->image().EntryBytes(1)[8] = 8;  // not written back as it was
   CloseFileSetRaw(fs);
 }
 

@@ -143,7 +143,7 @@ TEST_F(PagePoolTest, ClosingASetFreesItsBuffersAndWritesItsPages) {
   // The dirty page of the closed set reached the disk.
   PageBuffer* b = FetchPage(other, 1, 1);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->image.count, 1);
+  EXPECT_EQ(b->image().count, 1);
   CloseFileSetRaw(fs_);
   ASSERT_DB_OK();
   EXPECT_TRUE(PoolHolds(other, 1, 1));
@@ -160,16 +160,16 @@ TEST_F(PagePoolTest, ClosingASetFreesItsBuffersAndWritesItsPages) {
 TEST_F(PagePoolTest, DirtyVictimIsWrittenBeforeReuse) {
   PageBuffer* b = FetchPage(fs_, 1, 1);
   ASSERT_NE(b, nullptr);
-  const int count = b->image.count;
-  b->image.count = count - 1;
+  const int count = b->image().count;
+  b->image().count = count - 1;
   MarkPageDirty(b);
   std::uint64_t writes = PoolStats().writes;
   for (int p = 2; p <= 9; ++p) FetchPage(fs_, 1, p);  // pushes page 1 out
   EXPECT_EQ(PoolStats().writes, writes + 1);
   b = FetchPage(fs_, 1, 1);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->image.count, count - 1);
-  b->image.count = count;  // put it back for the close
+  EXPECT_EQ(b->image().count, count - 1);
+  b->image().count = count;  // put it back for the close
   MarkPageDirty(b);
 }
 
