@@ -222,6 +222,19 @@ void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const 
   } while (count > 0);
 }
 
+void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::DosPiece* pieces,
+                         int count) {
+  std::uint32_t total = 0;
+  for (int i = 0; i < count; ++i) total += pieces[i].bytes;
+  if (position + total > kDosFileLimit || total > kChunk) return Fail(kErrShortWrite);
+  const auto pos = static_cast<std::uint32_t>(position);
+  std::uint32_t done = 0;
+  if (!Check(platform::DosWriteAtGathered(f.handle, pos, pieces, count, done), kHandleMap)) return;
+  f.position = pos + done;
+  f.hostAtPosition = false;
+  if (done < total) Fail(kErrShortWrite);
+}
+
 void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count) {
   // Pieces of a chunk at a time: the bytes written are the same as with
   // smaller pieces, with fewer calls.

@@ -62,6 +62,10 @@ void FileWrite(FileRec& f, const void* buffer, std::uint32_t count);
 // write, before anything is transferred.
 void FileReadAt(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer);
+// The pieces written one after another at a position in one DOS call; they
+// hold 65520 bytes at most.
+void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::DosPiece* pieces,
+                         int count);
 // Reads at most count (up to 65520) bytes at a position in one call and
 // returns the bytes read: fewer at the end of the file, without failing.
 std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);

@@ -579,16 +579,19 @@ void WriteSetBlocks(FileSet* fs) {
   if (!fs->changedBlocks) return;
   // Neighbouring blocks go out in one call: a run of whole slots is the
   // same bytes, whatever the pieces.
-  static std::uint8_t run[65520];
+  constexpr std::uint32_t kRunBytes = 65520;
+  static std::vector<platform::DosPiece> run;
+  run.clear();
   std::uint64_t runStart = 0;
   std::uint32_t runBytes = 0;
   bool failed = false;
   auto put = [&] {
     if (runBytes == 0) return;
     const bool before = DbOk;
-    FileWriteAt(fs->dataFile, runStart, runBytes, run);
+    FileWriteAtGathered(fs->dataFile, runStart, run.data(), int(run.size()));
     counters.blockWrites += 1;
     if (before && !DbOk) failed = true;
+    run.clear();
     runBytes = 0;
   };
   const std::uint32_t length = std::uint32_t(fs->desc[0].slotSize);
@@ -601,11 +604,10 @@ void WriteSetBlocks(FileSet* fs) {
     const int lo = std::min<int>(b->dirtyLo, from), hi = std::max<int>(b->dirtyHi, b->held);
     const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + lo) * length;
     const std::uint32_t bytes = std::uint32_t(hi - lo) * length;
-    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > sizeof run)) put();
+    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > kRunBytes)) put();
     if (runBytes == 0) runStart = at;
-    std::memcpy(run + runBytes,
-                reinterpret_cast<const std::uint8_t*>(&b->image()) + std::size_t(lo) * length,
-                bytes);
+    run.push_back(
+        {reinterpret_cast<const std::uint8_t*>(&b->image()) + std::size_t(lo) * length, bytes});
     runBytes += bytes;
     Unchange(b);
   }

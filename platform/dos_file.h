@@ -72,6 +72,17 @@ int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint3
               std::uint32_t& done);
 int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std::uint32_t count,
                std::uint32_t& done);
+// One piece of a gathered write.
+struct DosPiece {
+  const void* data;
+  std::uint32_t bytes;
+};
+// Writes the pieces one after another at an absolute position, as one
+// DosWriteAt of their bytes joined would, without joining them first.
+// done < their total means the disk is full; pieces of no bytes at all
+// write nothing.
+int DosWriteAtGathered(DosHandle handle, std::uint32_t position, const DosPiece* pieces, int count,
+                       std::uint32_t& done);
 // A position outside 0 .. 4 GiB - 1 is refused with 1 and nothing moves.
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position);
 int DosDuplicate(DosHandle handle, DosHandle& copy);

@@ -2,9 +2,13 @@
 // Handles are host descriptors.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -190,6 +194,32 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
   const auto* p = static_cast<const char*>(buffer);
   return WriteAll(count, done, [&] {
     return ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
+  });
+}
+
+int DosWriteAtGathered(DosHandle handle, std::uint32_t position, const DosPiece* pieces, int count,
+                       std::uint32_t& done) {
+  done = 0;
+  if (int rc = detail::InjectedFault()) return rc;
+  std::uint32_t total = 0;
+  for (int i = 0; i < count; ++i) total += pieces[i].bytes;
+  std::vector<iovec> rest;
+  rest.reserve(std::size_t(count));
+  return WriteAll(total, done, [&] {
+    // The pieces from the first byte not yet written.
+    rest.clear();
+    std::uint32_t skip = done;
+    for (int i = 0; i < count; ++i) {
+      if (skip >= pieces[i].bytes) {
+        skip -= pieces[i].bytes;
+        continue;
+      }
+      rest.push_back({const_cast<char*>(static_cast<const char*>(pieces[i].data)) + skip,
+                      pieces[i].bytes - skip});
+      skip = 0;
+    }
+    const int n = std::min<int>(int(rest.size()), IOV_MAX);
+    return ::pwritev(handle, rest.data(), n, static_cast<off_t>(position) + done);
   });
 }
 

@@ -146,6 +146,24 @@ TEST_F(DosFileTest, ReadWriteSeekAndTruncate) {
   DosClose(h);
 }
 
+TEST_F(DosFileTest, GatheredWriteIsTheWriteOfThePiecesJoined) {
+  DosHandle h = -1;
+  ASSERT_EQ(DosCreate("Q:\\DATA\\GATHER.BIN", 0, h), 0);
+  std::uint32_t done = 0;
+  ASSERT_EQ(DosWrite(h, "..........", 10, done), 0);
+  const std::string big(70000, 'x');  // more than one host call may take
+  const DosPiece pieces[] = {{"ab", 2}, {"", 0}, {"cde", 3}, {big.data(), 70000}};
+  ASSERT_EQ(DosWriteAtGathered(h, 3, pieces, 4, done), 0);
+  EXPECT_EQ(done, 70005u);
+  char buf[12] = {};
+  ASSERT_EQ(DosReadAt(h, 0, buf, sizeof buf, done), 0);
+  EXPECT_EQ(std::string(buf, 12), "...abcdexxxx");
+  EXPECT_EQ(fs::file_size(Host("Data/GATHER.BIN")), 70008u);
+  EXPECT_EQ(DosWriteAtGathered(h, 0, pieces, 0, done), 0);  // nothing to write
+  EXPECT_EQ(done, 0u);
+  DosClose(h);
+}
+
 TEST_F(DosFileTest, FailuresGiveTheirDosCodes) {
   fs::create_directory(root_ / "Full");
   Touch(root_ / "Full" / "x");
@@ -263,7 +281,11 @@ TEST_F(DosFileTest, WriteOnAFullDiskIsShort) {
     char buf[300] = {};
     std::uint32_t done = 0;
     int rc = DosWrite(h, buf, sizeof buf, done);
-    _exit(rc == 0 && done == 100 ? 0 : 11);
+    if (rc != 0 || done != 100) _exit(11);
+    // A gathered write stops where the disk is full, inside a piece.
+    const DosPiece pieces[] = {{buf, 30}, {buf, 40}};
+    rc = DosWriteAtGathered(h, 40, pieces, 2, done);
+    _exit(rc == 0 && done == 60 ? 0 : 12);
   }
   int status = 0;
   waitpid(pid, &status, 0);
