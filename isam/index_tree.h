@@ -25,15 +25,13 @@ inline bool Bisect(const PageImage& p, std::string_view key, std::int32_t recNo,
   int l = 1;
   r = p.count;
   m = 0;
-  // The page is often not in the processor's cache: the entries the next
-  // two steps may compare are asked for while the first is compared.
+  // The page is often not in the processor's cache: all its entries are
+  // asked for at once, so that the steps after the first find theirs
+  // arriving instead of each waiting in turn.
   if (r >= 7) {
-    const int m1 = (1 + r) / 2;
-    const int lo = (1 + m1 - 1) / 2, hi = (m1 + 1 + r) / 2;
-    for (int x : {lo, (1 + lo - 1) / 2, (lo + 1 + m1 - 1) / 2, hi, (m1 + 1 + hi - 1) / 2,
-                  (hi + 1 + r) / 2}) {
-      __builtin_prefetch(&p.at(x));
-    }
+    const std::uint8_t* from = p.EntryBytes(1);
+    const std::uint8_t* to = p.EntryBytes(r + 1);
+    for (const std::uint8_t* line = from; line < to; line += 64) __builtin_prefetch(line);
   }
   while (r >= l) {
     m = (l + r) / 2;
