@@ -32,18 +32,15 @@ std::uint8_t* SlotBytes(PageBuffer* b, int index, std::uint32_t length) {
 // already (they may be newer than the file). The file may end inside the
 // block.
 void Load(FileSet& fs, PageBuffer* b) {
-  static std::uint8_t scratch[sizeof(PageImage)];
   const std::uint32_t length = RecordLength(fs);
   const std::int32_t k = SlotsPerBlock(fs);
-  const std::uint64_t at = std::uint64_t(b->pageNo) * std::uint64_t(k) * length;
-  const std::uint32_t got = FileReadAtMost(fs.dataFile, at, std::uint32_t(k) * length, scratch);
+  const int held = b->held;
+  const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(k) + held) * length;
+  const std::uint32_t got =
+      FileReadAtMost(fs.dataFile, at, std::uint32_t(k - held) * length, SlotBytes(b, held, length));
   CountBlockTransfer(false);
   if (!DbOk) return;
-  const int slots = int(got / length);
-  if (slots <= b->held) return;
-  std::memcpy(SlotBytes(b, b->held, length), scratch + std::size_t(b->held) * length,
-              std::size_t(slots - b->held) * length);
-  b->held = std::uint16_t(slots);
+  b->held = std::uint16_t(held + int(got / length));
 }
 
 }  // namespace

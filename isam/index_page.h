@@ -102,8 +102,6 @@ static_assert(sizeof(PageImage) == 2 + 6 + 63 * 59);
 #pragma pack(pop)
 
 constexpr int kPageHeaderBytes = 6;
-// The most a page's disk form takes: 62 entries of the longest key.
-constexpr int kMaxPageBytes = kPageHeaderBytes + kPageEntries * kMaxEntryBytes;
 
 // Bytes one entry takes on disk for key length k.
 constexpr int DiskEntryBytes(int keyLength) {
@@ -117,15 +115,12 @@ constexpr int CompactBytes(int n, int keyLength) {
 // A page of no entries for key length k: its width set, count and leftmost
 // 0.
 void ClearPage(PageImage& image, int keyLength);
-// Turns the disk form in `disk` into the in-memory image, reading only its
-// used part (CompactBytes of its count). False when the page is damaged: a
-// count above 62 or a key longer than keyLength. Key characters after a
-// key's length are not significant and may hold any bytes afterwards.
-bool ExpandPage(const std::uint8_t* disk, int keyLength, PageImage& image);
-// The same for a disk form read straight into image.Disk().
+// Takes the disk form of a page of key length k read into image.Disk()
+// (its used part, CompactBytes of its count, is what counts) as the image:
+// sets the width. False when the page is damaged: a count above 62 or a key
+// longer than keyLength. Key characters after a key's length are not
+// significant and may hold any bytes. The disk form of an image to write is
+// CompactBytes of its count from image.Disk().
 bool TakeDiskForm(PageImage& image, int keyLength);
-// Writes the disk form of image into `disk`: CompactBytes of its count,
-// nothing beyond. The image's width is that of keyLength.
-void CompactPage(const PageImage& image, int keyLength, std::uint8_t* disk);
 
 }  // namespace isam

@@ -60,7 +60,8 @@ static_assert(kHalfBytes % alignof(PageBuffer) == 0);
 static_assert(kWholeImageBytes >= sizeof(PageImage) && kWholeImageBytes >= ImageReach(50));
 static_assert(ImageReach(20) <= kHalfImageBytes && ImageReach(21) > kHalfImageBytes);
 
-enum : std::uint8_t { kJoined = 0, kHalf = 1, kWhole = 2 };
+// PageBuffer::size of a buffer; the second half of a whole slot has none.
+enum : std::uint8_t { kHalf = 1, kWhole = 2 };
 
 int poolCount = 0;  // slots
 // The slots of one DbInitPagePool, in one large block; the first `made`
@@ -207,8 +208,7 @@ void PutFree(PageBuffer* b) {
   if (s->owner) return PushHalf(b);
   UnlinkHalf(s);
   PageBuffer* first = b->first ? b : s;
-  first->size = kWhole;
-  Sibling(first)->size = kJoined;  // its bookkeeping lies in the image now
+  first->size = kWhole;  // the second half's bookkeeping lies in the image now
   PushWhole(first);
 }
 

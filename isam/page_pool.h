@@ -53,7 +53,7 @@ struct alignas(64) PageBuffer {
   std::uint8_t keyNo = 0;   // index number 1..keyCount; 0 for a data block
   bool dirty = false;       // image differs from disk
   bool referenced = false;  // used again since the clock hand passed
-  std::uint8_t size = 0;    // a whole slot, a half, or the unused second half
+  std::uint8_t size = 0;    // a whole slot or a half
   bool first = false;       // the first half of its slot
 };
 static_assert(sizeof(PageBuffer) == 64);
@@ -95,7 +95,7 @@ void FlushSetPages(FileSet* fs, bool release);
 void DiscardSetPages(FileSet* fs);
 void DiscardIndexPages(FileSet* fs, int keyNo);
 
-// Data blocks. The buffer holding block blockNo of fs's data file, touched,
+// Data blocks. The buffer holding block blockNo of fs's data file, marked used,
 // or nullptr when the pool holds none.
 PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo);
 // A buffer claimed for block blockNo, holding no slot yet (a dirty victim is

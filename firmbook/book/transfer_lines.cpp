@@ -29,12 +29,6 @@ void Append(std::string& line, bool& first, std::string_view text) {
 
 }  // namespace
 
-std::string QuotedField(std::string_view text) {
-  std::string q;
-  AppendQuoted(q, text);
-  return q;
-}
-
 std::string LabelLine(const BookDescription& desc, const Record& r) {
   std::string name;
   for (int field : {desc.titleField, desc.firstField, desc.surnameField}) {

@@ -14,9 +14,6 @@
 
 namespace book {
 
-// text in double quotes, a double quote inside it doubled.
-std::string QuotedField(std::string_view text);
-
 // The label line of r: the name (title, first name and surname, each one
 // that is not empty followed by a blank), then the book's label fields.
 std::string LabelLine(const BookDescription& desc, const Record& r);

@@ -28,17 +28,27 @@ PageImage PageOf(int n, int k) {
   return p;
 }
 
+// The disk form of page: its used part, copied out as the pool writes it.
+std::vector<std::uint8_t> DiskOf(const PageImage& page, int k) {
+  const auto* d = page.Disk();
+  return std::vector<std::uint8_t>(d, d + CompactBytes(page.count, k));
+}
+
+// page read back from disk as the pool reads it: the used part into Disk().
+bool ReadBack(const std::vector<std::uint8_t>& disk, int k, PageImage& page) {
+  std::memcpy(page.Disk(), disk.data(), disk.size());
+  return TakeDiskForm(page, k);
+}
+
 // Every key length and the page fills the tree produces: the disk form is
-// exactly the used part (buffers of that size, so that the address
-// sanitizer sees any byte beyond), laid out as the format says, and it
-// expands back to the same entries.
+// exactly the used part, laid out as the format says, and it reads back as
+// the same entries.
 TEST(IndexPage, CompactAndExpandKeepToTheUsedPart) {
   for (int k = 1; k <= 50; ++k) {
     for (int n : {0, 1, 2, 3, 6, 30, 31, 45, 61, 62}) {
       SCOPED_TRACE("key length " + std::to_string(k) + ", " + std::to_string(n) + " entries");
       const PageImage page = PageOf(n, k);
-      std::vector<std::uint8_t> disk(std::size_t(CompactBytes(n, k)));
-      CompactPage(page, k, disk.data());
+      const std::vector<std::uint8_t> disk = DiskOf(page, k);
       EXPECT_EQ(disk[0] | disk[1] << 8, n);
       for (int i = 1; i <= n; ++i) {
         const std::uint8_t* d = disk.data() + kPageHeaderBytes + (i - 1) * DiskEntryBytes(k);
@@ -50,7 +60,7 @@ TEST(IndexPage, CompactAndExpandKeepToTheUsedPart) {
       }
       PageImage back;
       std::memset(back.entries, '?', sizeof back.entries);
-      ASSERT_TRUE(ExpandPage(disk.data(), k, back));
+      ASSERT_TRUE(ReadBack(disk, k, back));
       EXPECT_EQ(back.count, n);
       EXPECT_EQ(back.leftmost, page.leftmost);
       for (int i = 1; i <= n; ++i) {
@@ -66,13 +76,12 @@ TEST(IndexPage, ExpandRefusesAKeyLongerThanTheKeyLength) {
   for (int k : {1, 20, 40, 49, 50}) {
     const int n = 40;
     PageImage page = PageOf(n, k);
-    std::vector<std::uint8_t> disk(std::size_t(CompactBytes(n, k)));
     for (int bad : {1, 20, n}) {
-      CompactPage(page, k, disk.data());
+      std::vector<std::uint8_t> disk = DiskOf(page, k);
       disk[std::size_t(kPageHeaderBytes + (bad - 1) * DiskEntryBytes(k) + 8)] =
           static_cast<std::uint8_t>(k + 1);
       PageImage back;
-      EXPECT_FALSE(ExpandPage(disk.data(), k, back)) << k << " " << bad;
+      EXPECT_FALSE(ReadBack(disk, k, back)) << k << " " << bad;
     }
   }
 }
