@@ -197,7 +197,10 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     FindKey(fs, 2, r, people[i].name);
     if (!isam::DbOk) Die("find");
     GetRecord(fs, r, rec);
-    if (!isam::DbOk || std::memcmp(rec + 60, people[r - 1].name.data(), 3) != 0) Die("find read");
+    // The record found holds the name searched for (the first of its
+    // duplicates, not necessarily record i+1).
+    const std::string& name = people[i].name;
+    if (!isam::DbOk || std::memcmp(rec + 60, name.data(), name.size()) != 0) Die("find read");
   }
   at[2] = Take();
   ClearKey(fs, 1);
