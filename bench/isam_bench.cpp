@@ -14,6 +14,7 @@
 // set, with the peak resident memory of each of those two runs.
 //
 //   isam_bench [records] [runs]
+//   isam_bench --find-split records     (the find phase taken apart)
 //
 // The default pool is the address books' own: half of the free memory
 // (QBX_MEMORY_KB, 16 MiB without it). The benchmark raises the free-memory
@@ -164,9 +165,9 @@ void EngineCommit(isam::FileSet* fs) {
   if (!isam::DbOk) Die("flush");
 }
 
-void RunEngine(const std::string& dir, const std::vector<Person>& people, double* t) {
-  using namespace isam::plain;
-  const std::string name = platform::DosNameOf(dir) + "\\BENCH";
+// The workload's file set in dir, made anew and open: company key 1,
+// name key 2, both with duplicates.
+isam::FileSet* OpenBenchSet(const std::string& name) {
   isam::EraseFileSetFiles(name);
   isam::KeyTable keys{};
   keys[0] = {40, 1};
@@ -177,12 +178,14 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
   isam::CloseFileSetRaw(fs);
   isam::OpenFileSetRaw(fs, name, name, false);
   if (!isam::DbOk) Die("open");
-  const int n = int(people.size());
-  char rec[kRecordLength];
+  return fs;
+}
 
-  Sample at[kPhases + 1];
-  at[0] = Take();
-  for (int i = 0; i < n; ++i) {
+// The insert phase: every record with its two keys, then the commit.
+void InsertAll(isam::FileSet* fs, const std::vector<Person>& people) {
+  using namespace isam::plain;
+  char rec[kRecordLength];
+  for (int i = 0; i < int(people.size()); ++i) {
     MakeRecord(people[i], i, rec);
     std::int32_t r = 0;
     AddRecord(fs, r, rec);
@@ -191,6 +194,18 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     if (!isam::DbOk) Die("insert");
   }
   EngineCommit(fs);
+}
+
+void RunEngine(const std::string& dir, const std::vector<Person>& people, double* t) {
+  using namespace isam::plain;
+  const std::string name = platform::DosNameOf(dir) + "\\BENCH";
+  isam::FileSet* fs = OpenBenchSet(name);
+  const int n = int(people.size());
+  char rec[kRecordLength];
+
+  Sample at[kPhases + 1];
+  at[0] = Take();
+  InsertAll(fs, people);
   at[1] = Take();
   for (int i = 0; i < n; ++i) {
     std::int32_t r = 0;
@@ -424,12 +439,59 @@ int ScaleRun(int n) {
   return 0;
 }
 
+// The find phase taken apart at n records, the pool holding the set: the
+// key search alone, the key search of the same 64 names again and again
+// (their pages in the processor's cache), the record read alone (the
+// records the searches found) and the two in turn as the find phase does
+// them. Prints microseconds per operation, each the median of 9 loops.
+int FindSplitRun(int n) {
+  using namespace isam::plain;
+  platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
+  const platform::testing::ScratchDirectory scratch("qbx-split");
+  const std::vector<Person> people = MakePeople(n);
+  UsePool(WholeSetBytes(n));
+  const std::string name = platform::DosNameOf(scratch.string()) + "\\BENCH";
+  isam::FileSet* fs = OpenBenchSet(name);
+  InsertAll(fs, people);
+  std::vector<std::int32_t> found(std::size_t(n), 0);
+  char rec[kRecordLength];
+  const auto perOp = [&](auto step) {
+    std::vector<double> micros;
+    for (int loop = 0; loop < 9; ++loop) {
+      const auto t0 = Clock::now();
+      for (int i = 0; i < n; ++i) step(i);
+      micros.push_back(Seconds(t0, Clock::now()) / n * 1e6);
+      if (!isam::DbOk) Die("find split");
+    }
+    return Median(micros);
+  };
+  const double search = perOp([&](int i) { FindKey(fs, 2, found[i], people[i].name); });
+  const double hot = perOp([&](int i) {
+    std::int32_t r = 0;
+    FindKey(fs, 2, r, people[i % 64].name);
+  });
+  const double read = perOp([&](int i) { GetRecord(fs, found[i], rec); });
+  const double both = perOp([&](int i) {
+    std::int32_t r = 0;
+    FindKey(fs, 2, r, people[i].name);
+    GetRecord(fs, r, rec);
+  });
+  std::printf("find-split %d search=%.3f hot-search=%.3f read=%.3f search+read=%.3f us\n", n,
+              search, hot, read, both);
+  isam::CloseFileSetRaw(fs);
+  isam::EraseFileSetFiles(name);
+  isam::DbDonePagePool();
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--scale") == 0) return ScaleRun(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--find-split") == 0 && std::atoi(argv[2]) >= 64)
+    return FindSplitRun(std::atoi(argv[2]));
   const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (n < 2 || runs < 1) {
-    std::fprintf(stderr, "usage: isam_bench [records] [runs]\n");
+    std::fprintf(stderr, "usage: isam_bench [records] [runs] | --find-split records\n");
     return 2;
   }
   // The address books' pool: half of the free memory as the user set it.
