@@ -33,7 +33,7 @@ std::string FourDigits(int year) {
 }
 
 std::string DayCell(int day) {
-  char text[8];
+  char text[12];  // any int fits
   std::snprintf(text, sizeof text, "%3d", day);
   return text;
 }
