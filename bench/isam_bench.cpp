@@ -214,8 +214,8 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
     GetRecord(fs, r, rec);
     // The record found holds the name searched for (the first of its
     // duplicates, not necessarily record i+1).
-    const std::string& name = people[i].name;
-    if (!isam::DbOk || std::memcmp(rec + 60, name.data(), name.size()) != 0) Die("find read");
+    const std::string& wanted = people[i].name;
+    if (!isam::DbOk || std::memcmp(rec + 60, wanted.data(), wanted.size()) != 0) Die("find read");
   }
   at[2] = Take();
   ClearKey(fs, 1);
