@@ -11,10 +11,12 @@
 // (LMDB time / engine time); the time of one locked change with a 128 MiB
 // pool over that with the default pool (the worse of kinds 0 and 2); and the time per operation at
 // 1,000,000 records over that at 100,000, both with a pool that holds the
-// set, with the peak resident memory of each of those two runs.
+// set, with the peak resident memory of each of those two runs, and the
+// same ratio for LMDB.
 //
 //   isam_bench [records] [runs]
 //   isam_bench --find-split records     (the find phase taken apart)
+//   isam_bench --scale records [lmdb]   (one scale run: seconds per operation)
 //
 // The default pool is the address books' own: half of the free memory
 // (QBX_MEMORY_KB, 16 MiB without it). The benchmark raises the free-memory
@@ -422,20 +424,33 @@ constexpr int kScaleRuns = 3;
 
 // One scale run of n records: prints the seconds per operation of each
 // phase (the median of kScaleRuns) and the peak resident memory in MiB.
-int ScaleRun(int n) {
+// With lmdb, LMDB runs the workload instead of the engine: how a B-tree
+// mapped whole into memory fares at the same two sizes on this machine.
+int ScaleRun(int n, bool lmdb) {
   unsetenv("QBX_BENCH_PAGES");  // the parent reads numbers only
   platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
   const platform::testing::ScratchDirectory scratch("qbx-scale");
   const std::string dir = scratch.string();
   const std::vector<Person> set = MakePeople(n);
-  UsePool(WholeSetBytes(n));
+  if (!lmdb) UsePool(WholeSetBytes(n));
   // The median of three runs: one alone swings with whatever else the host
   // does at that moment.
-  const Times t = Measure(dir, set, kScaleRuns, 0, false, false);
+  double t[kPhases];
+  if (lmdb) {
+    std::vector<double> runs[kPhases];
+    for (int run = 0; run < kScaleRuns; ++run) {
+      RunLmdb(dir, set, t);
+      for (int p = 0; p < kPhases; ++p) runs[p].push_back(t[p]);
+    }
+    for (int p = 0; p < kPhases; ++p) t[p] = Median(runs[p]);
+  } else {
+    const Times m = Measure(dir, set, kScaleRuns, 0, false, false);
+    std::copy(m.engine, m.engine + kPhases, t);
+  }
   const double ops[kPhases] = {double(n), double(n), double(n), double(n / 2)};
-  for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t.engine[p] / ops[p]);
+  for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t[p] / ops[p]);
   std::printf("%.1f\n", PeakResidentMiB());
-  isam::DbDonePagePool();
+  if (!lmdb) isam::DbDonePagePool();
   return 0;
 }
 
@@ -485,7 +500,9 @@ int FindSplitRun(int n) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--scale") == 0) return ScaleRun(std::atoi(argv[2]));
+  if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "lmdb") == 0)) &&
+      std::strcmp(argv[1], "--scale") == 0)
+    return ScaleRun(std::atoi(argv[2]), argc == 4);
   if (argc == 3 && std::strcmp(argv[1], "--find-split") == 0 && std::atoi(argv[2]) >= 64)
     return FindSplitRun(std::atoi(argv[2]));
   const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
@@ -538,21 +555,31 @@ int main(int argc, char** argv) {
 
   // Scale: the engine alone, the pool holding the set, each size in a
   // process of its own so that its peak memory is its own.
-  double perOp[2][kPhases];
-  double peak[2];
+  // The same for LMDB, as a measure of what the machine's caches allow.
+  double perOp[2][kPhases], lmdbPerOp[2][kPhases];
+  double peak[2], lmdbPeak[2];
   const int sizes[2] = {100000, 1000000};
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  for (int s = 0; s < 2; ++s) {
-    const std::string command = "'" + self + "' --scale " + std::to_string(sizes[s]);
+  auto scale = [&](int s, const char* engine, double* perOpOut, double& peakOut) {
+    const std::string command = "'" + self + "' --scale " + std::to_string(sizes[s]) + engine;
     FILE* child = popen(command.c_str(), "r");
-    if (!child || std::fscanf(child, "%lf %lf %lf %lf %lf", &perOp[s][0], &perOp[s][1],
-                              &perOp[s][2], &perOp[s][3], &peak[s]) != 5) {
+    if (!child || std::fscanf(child, "%lf %lf %lf %lf %lf", &perOpOut[0], &perOpOut[1],
+                              &perOpOut[2], &perOpOut[3], &peakOut) != 5) {
       Die("scale run");
     }
     pclose(child);
+  };
+  for (int s = 0; s < 2; ++s) scale(s, "", perOp[s], peak[s]);
+  if (!std::getenv("QBX_BENCH_ENGINE_ONLY")) {
+    for (int s = 0; s < 2; ++s) scale(s, " lmdb", lmdbPerOp[s], lmdbPeak[s]);
   }
   for (int s = 0; s < 2; ++s) {
     std::printf("peak resident %d records: %.0f MiB\n", sizes[s], peak[s]);
+  }
+  if (!std::getenv("QBX_BENCH_ENGINE_ONLY")) {
+    std::printf("scale lmdb 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
+                lmdbPerOp[1][0] / lmdbPerOp[0][0], lmdbPerOp[1][1] / lmdbPerOp[0][1],
+                lmdbPerOp[1][2] / lmdbPerOp[0][2], lmdbPerOp[1][3] / lmdbPerOp[0][3]);
   }
 
   PrintRatio("whole-set", whole.sqlite, whole.engine);
