@@ -226,7 +226,7 @@ void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::Dos
                          int count) {
   std::uint32_t total = 0;
   for (int i = 0; i < count; ++i) total += pieces[i].bytes;
-  if (position + total > kDosFileLimit || total > kChunk) return Fail(kErrShortWrite);
+  if (position + total > kDosFileLimit || total > kGatheredBytes) return Fail(kErrShortWrite);
   const auto pos = static_cast<std::uint32_t>(position);
   std::uint32_t done = 0;
   if (!Check(platform::DosWriteAtGathered(f.handle, pos, pieces, count, done), kHandleMap)) return;

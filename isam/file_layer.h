@@ -62,8 +62,11 @@ void FileWrite(FileRec& f, const void* buffer, std::uint32_t count);
 // write, before anything is transferred.
 void FileReadAt(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer);
-// The pieces written one after another at a position in one DOS call; they
-// hold 65520 bytes at most.
+// The pieces written one after another at a position in one host call;
+// they hold kGatheredBytes at most. Runs larger than a DOS call's let the
+// host take changed blocks into its file cache in larger pieces, which
+// costs it less per byte than 64 KB at a time.
+constexpr std::uint32_t kGatheredBytes = 1 << 20;
 void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::DosPiece* pieces,
                          int count);
 // Reads at most count (up to 65520) bytes at a position in one call and

@@ -38,6 +38,7 @@
 #include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/file_header.h"
+#include "isam/file_layer.h"
 #include "platform/dos_file.h"
 
 namespace isam {
@@ -579,7 +580,6 @@ void WriteSetBlocks(FileSet* fs) {
   if (!fs->changedBlocks) return;
   // Neighbouring blocks go out in one call: a run of whole slots is the
   // same bytes, whatever the pieces.
-  constexpr std::uint32_t kRunBytes = 65520;
   static std::vector<platform::DosPiece> run;
   run.clear();
   std::uint64_t runStart = 0;
@@ -604,7 +604,7 @@ void WriteSetBlocks(FileSet* fs) {
     const int lo = std::min<int>(b->dirtyLo, from), hi = std::max<int>(b->dirtyHi, b->held);
     const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + lo) * length;
     const std::uint32_t bytes = std::uint32_t(hi - lo) * length;
-    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > kRunBytes)) put();
+    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > kGatheredBytes)) put();
     if (runBytes == 0) runStart = at;
     run.push_back(
         {reinterpret_cast<const std::uint8_t*>(&b->image()) + std::size_t(lo) * length, bytes});

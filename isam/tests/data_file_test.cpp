@@ -133,7 +133,8 @@ TEST_F(DataFileTest, FullDiskFailsTheWriteBackAndLeavesTheSetDirty) {
 // order of reads, rewrites, adds and deletes: what the set reads and what
 // the data file holds after the close are what a plain array of slots says.
 // Pools of 8 buffers (blocks pushed out all the time) and of many; record
-// lengths whose blocks leave bytes over or not, and one too long for a block.
+// lengths whose blocks leave bytes over or not, and one too long for a block;
+// a pool that keeps about 2 MB of records, written back in several runs.
 struct BlockCase {
   int buffers;
   std::int32_t length;
@@ -200,7 +201,7 @@ TEST_P(DataFileBlocksTest, ReadsAndTheFileMatchAPlainArrayOfSlots) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, DataFileBlocksTest,
                          ::testing::Values(BlockCase{8, 100}, BlockCase{8, 24}, BlockCase{300, 100},
-                                           BlockCase{300, 4000}));
+                                           BlockCase{300, 4000}, BlockCase{1500, 1900}));
 
 }  // namespace
 }  // namespace isam::testing
