@@ -372,12 +372,12 @@ struct Times {
 };
 
 Times Measure(const std::string& dir, const std::vector<Person>& people, int runs, long cacheKiB,
-              bool withSqlite, bool withLmdb) {
+              bool withEngine, bool withSqlite, bool withLmdb) {
   std::vector<double> engine[kPhases], sqlite[kPhases], lmdb[kPhases];
   const bool engineOnly = std::getenv("QBX_BENCH_ENGINE_ONLY") != nullptr;
   for (int run = 0; run < runs; ++run) {
-    double te[kPhases], ts[kPhases] = {}, tl[kPhases] = {};
-    RunEngine(dir, people, te);
+    double te[kPhases] = {}, ts[kPhases] = {}, tl[kPhases] = {};
+    if (withEngine) RunEngine(dir, people, te);
     if (withSqlite && !engineOnly) RunSqlite(dir, people, cacheKiB, ts);
     if (withLmdb && !engineOnly) RunLmdb(dir, people, tl);
     for (int p = 0; p < kPhases; ++p) {
@@ -418,6 +418,13 @@ void PrintRatio(const char* label, const double* over, const double* under) {
               over[1] / under[1], over[2] / under[2], over[3] / under[3]);
 }
 
+// The time per operation at 1,000,000 records over that at 100,000.
+void PrintScale(const char* label, const double (&perOp)[2][kPhases]) {
+  std::printf("scale%s 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label,
+              perOp[1][0] / perOp[0][0], perOp[1][1] / perOp[0][1], perOp[1][2] / perOp[0][2],
+              perOp[1][3] / perOp[0][3]);
+}
+
 }  // namespace
 
 constexpr int kScaleRuns = 3;
@@ -435,18 +442,8 @@ int ScaleRun(int n, bool lmdb) {
   if (!lmdb) UsePool(WholeSetBytes(n));
   // The median of three runs: one alone swings with whatever else the host
   // does at that moment.
-  double t[kPhases];
-  if (lmdb) {
-    std::vector<double> runs[kPhases];
-    for (int run = 0; run < kScaleRuns; ++run) {
-      RunLmdb(dir, set, t);
-      for (int p = 0; p < kPhases; ++p) runs[p].push_back(t[p]);
-    }
-    for (int p = 0; p < kPhases; ++p) t[p] = Median(runs[p]);
-  } else {
-    const Times m = Measure(dir, set, kScaleRuns, 0, false, false);
-    std::copy(m.engine, m.engine + kPhases, t);
-  }
+  const Times m = Measure(dir, set, kScaleRuns, 0, !lmdb, false, lmdb);
+  const double* t = lmdb ? m.lmdb : m.engine;
   const double ops[kPhases] = {double(n), double(n), double(n), double(n / 2)};
   for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t[p] / ops[p]);
   std::printf("%.1f\n", PeakResidentMiB());
@@ -523,7 +520,7 @@ int main(int argc, char** argv) {
               buffers, cacheKiB);
 
   const std::vector<Person> people = MakePeople(n);
-  const Times pool = Measure(dir, people, runs, cacheKiB, true, false);
+  const Times pool = Measure(dir, people, runs, cacheKiB, true, true, false);
   double ratio[kPhases];
   for (int p = 0; p < kPhases; ++p) {
     ratio[p] = pool.sqlite[p] / pool.engine[p];
@@ -536,7 +533,7 @@ int main(int argc, char** argv) {
   const std::uint64_t wholeBytes = WholeSetBytes(n);
   const int wholeBuffers = UsePool(wholeBytes);
   const long wholeKiB = long(wholeBuffers) * isam::kPageBufferBytes / 1024;
-  const Times whole = Measure(dir, people, runs, wholeKiB, true, true);
+  const Times whole = Measure(dir, people, runs, wholeKiB, true, true, true);
   std::printf("whole set (pool %d buffers):", wholeBuffers);
   for (int p = 0; p < kPhases; ++p) {
     std::printf(" %s engine %.3f sqlite %.3f lmdb %.3f s%s", kPhaseNames[p], whole.engine[p],
@@ -569,27 +566,22 @@ int main(int argc, char** argv) {
     }
     pclose(child);
   };
+  const bool engineOnly = std::getenv("QBX_BENCH_ENGINE_ONLY") != nullptr;
   for (int s = 0; s < 2; ++s) scale(s, "", perOp[s], peak[s]);
-  if (!std::getenv("QBX_BENCH_ENGINE_ONLY")) {
+  if (!engineOnly) {
     for (int s = 0; s < 2; ++s) scale(s, " lmdb", lmdbPerOp[s], lmdbPeak[s]);
   }
   for (int s = 0; s < 2; ++s) {
     std::printf("peak resident %d records: %.0f MiB\n", sizes[s], peak[s]);
   }
-  if (!std::getenv("QBX_BENCH_ENGINE_ONLY")) {
-    std::printf("scale lmdb 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
-                lmdbPerOp[1][0] / lmdbPerOp[0][0], lmdbPerOp[1][1] / lmdbPerOp[0][1],
-                lmdbPerOp[1][2] / lmdbPerOp[0][2], lmdbPerOp[1][3] / lmdbPerOp[0][3]);
-  }
+  if (!engineOnly) PrintScale(" lmdb", lmdbPerOp);
 
   PrintRatio("whole-set", whole.sqlite, whole.engine);
   PrintRatio("lmdb", whole.lmdb, whole.engine);
   // The worse of the two kinds.
   std::printf("ratio lock-cycle pool128/pool8=%.2f\n",
               std::max(change128[0] / change8[0], change128[1] / change8[1]));
-  std::printf("scale 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
-              perOp[1][0] / perOp[0][0], perOp[1][1] / perOp[0][1], perOp[1][2] / perOp[0][2],
-              perOp[1][3] / perOp[0][3]);
+  PrintScale("", perOp);
   std::printf("ratio insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", ratio[0], ratio[1], ratio[2],
               ratio[3]);
   return 0;
