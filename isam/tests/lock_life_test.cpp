@@ -20,8 +20,9 @@ std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 std::vector<std::uint8_t> Marker(std::size_t slotBytes) {
-  std::vector<std::uint8_t> dia{0, 0xD0, 0x07};  // 2000, little-endian
-  dia.resize(3 + slotBytes, 0);
+  std::vector<std::uint8_t> dia(3 + slotBytes, 0);
+  dia[1] = 0xD0;  // 2000, little-endian
+  dia[2] = 0x07;
   return dia;
 }
 
