@@ -505,7 +505,9 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (n < 2 || runs < 1) {
-    std::fprintf(stderr, "usage: isam_bench [records] [runs] | --find-split records\n");
+    std::fprintf(stderr,
+                 "usage: isam_bench [records] [runs] | --find-split records"
+                 " | --scale records [lmdb]\n");
     return 2;
   }
   // The address books' pool: half of the free memory as the user set it.
