@@ -23,7 +23,7 @@ using platform::testing::TmuxSession;
 class CalendarEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
   }
 
   // Starts the calendar at 10:00 on date ("2026-02-10") in the scratch

@@ -72,7 +72,7 @@ class ChimeboxE2e : public testing::ResidentFixture {
  protected:
   void SetUp() override {
     ResidentFixture::SetUp();
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
   }
   void TearDown() override {
     session_.reset();

@@ -35,7 +35,7 @@ inline std::string FileBytes(const std::filesystem::path& p) {
 class FirmbookSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     setenv("QBX_DRIVE_C", root_.c_str(), 1);
     ASSERT_EQ(Qbxsetup("init " + Quoted(suite_.string())), 0);
     ASSERT_EQ(Qbxsetup("user add Anna 7"), 0);

@@ -68,7 +68,7 @@ inline book::PhoneRecord AsPhoneRecord(const std::string& bytes) {
 class HomebookE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     ASSERT_EQ(
         std::system(("QBX_DRIVE_C=" + Quoted(root_.string()) + " " + Quoted(QBX_QBXSETUP_PATH) +
                      " init " + Quoted((root_ / "suite").string()))

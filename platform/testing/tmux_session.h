@@ -60,7 +60,8 @@ struct TerminalCell {
 
 class TmuxSession {
  public:
-  // True when tmux can be run here; e2e tests GTEST_SKIP otherwise.
+  // True when tmux can be run here; an end-to-end test fails without it,
+  // since the suite's install step puts it there.
   static bool Available();
 
   // Starts the program. Throws std::runtime_error when tmux cannot start

@@ -34,7 +34,7 @@ std::string BoxRow(char left, char fill, char right) {
 class TerminalConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     record_ = dir_ + "/record";
   }
   void TearDown() override { session_.reset(); }

@@ -73,7 +73,7 @@ std::string SlotBytes(const std::string& message, const std::string& date, const
 class ReminderE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     suite_ = root_ / "suite";
     ASSERT_EQ(Setup("init " + Quoted(suite_.string()) + " --sign-on"), 0);
     ASSERT_EQ(Setup("user add Anna 7 --suite " + Quoted(suite_.string())), 0);

@@ -30,7 +30,7 @@ constexpr int kClockColumn = 67;
 class QbxDemo : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     session = std::make_unique<TmuxSession>(
         platform::testing::TmuxOptions{.command = {QBXDEMO_PATH}, .unset = {"NO_COLOR"}});
     ASSERT_TRUE(session->WaitForText(kTitle)) << session->ScreenText();

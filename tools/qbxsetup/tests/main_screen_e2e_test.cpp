@@ -34,7 +34,7 @@ bool IsBright(const TerminalCell& c, int bright) {
 class MainScreenFromSettings : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not available";
+    ASSERT_TRUE(TmuxSession::Available()) << "tmux cannot be run: scripts/deps.sh installs it";
     // Every path on drive C:, as the settings file then says.
     for (char d = 'A'; d <= 'Z'; ++d) {
       std::string var = std::string("QBX_DRIVE_") + d;
