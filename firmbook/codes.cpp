@@ -21,6 +21,7 @@
 #include "firmbook/address_record.h"
 #include "firmbook/book/entry_screen.h"
 #include "firmbook/book/state.h"
+#include "firmbook/firmbook_help.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
@@ -42,11 +43,7 @@ constexpr int kCodeLength = 6;
 constexpr int kCodeColumn = 8;  // a code and its blanks in a list line
 constexpr int kNameLength = 15;
 constexpr int kDescriptionLength = 19;
-constexpr int kFieldNamesTopic = 2;
-constexpr int kNamingTopic = 3;
-constexpr int kCodeListTopic = 4;
-constexpr int kEditCodeTopic = 5;
-constexpr int kCodeListKeyTopic = 1;
+constexpr int kCodeListKeyTopic = kMenuTopic;
 constexpr std::string_view kDatePrefix = "DATE";
 constexpr std::string_view kCodesHeading = "Codes";
 constexpr std::string_view kFieldNamesTitle = "   Field Names   ";

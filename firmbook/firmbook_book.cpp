@@ -78,10 +78,12 @@ constexpr std::array<book::DefaultColumn, 9> kDefaultFieldUse{{
     {kPostCode, "9"},
 }};
 constexpr std::array<ConfigField, 3> kConfigFields{{
-    {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, 13, 36},
+    {ConfigField::kBookName, "Name", book::kBookNameHint, 11, 35, false, kBookNameTopic, 36},
     {ConfigField::kEditorPath, "Editor",
-     "Full DOS Path and Name of editor to be used for Notes option", 13, 50, true, 14, 52},
-    {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 15, 50, true, 15, 52},
+     "Full DOS Path and Name of editor to be used for Notes option", 13, 50, true, kEditorTopic,
+     52},
+    {ConfigField::kPhonePath, "Phone Path", book::kPhonePathHint, 15, 50, true, kPhonePathTopic,
+     52},
 }};
 
 std::string BuildKey(const book::Record& r, int keyNo) {
@@ -113,22 +115,22 @@ book::BookDescription MakeDescription() {
   d.countRow = 2;
   d.menu = kMenu;
   d.helpText = GetFirmbookHelpText;
-  d.help = {.menuBar = 1,
-            .editEntry = 1,
-            .selectEntry = 8,
-            .fieldUseEntry = 11,
-            .findEntry = 12,
+  d.help = {.menuBar = kMenuTopic,
+            .editEntry = kMenuTopic,
+            .selectEntry = kSelectTopic,
+            .fieldUseEntry = kFieldUseTopic,
+            .findEntry = kFindTopic,
             .saveQuestion = 0,
             .overwriteQuestion = 0,
             .deleteQuestion = 0,
             .findQuestion = 0,
-            .transferMenu = 6,
-            .transferCountKey = 6,
-            .transferFileName = 7,
-            .importFileName = 10,
-            .promptIndividual = 1,
-            .includeQuestion = 1,
-            .dataDirQuestion = 16};
+            .transferMenu = kTransferTopic,
+            .transferCountKey = kTransferTopic,
+            .transferFileName = kExportFileTopic,
+            .importFileName = kImportFileTopic,
+            .promptIndividual = kMenuTopic,
+            .includeQuestion = kMenuTopic,
+            .dataDirQuestion = kDataDirTopic};
   d.transferColumn = 51;
   d.transferRow = 17;
   d.titleField = kTitle;

@@ -20,8 +20,8 @@ enum HelpTopic {
   kDataDirTopic,       // the data directory creation question
 };
 
-// Topics 1 to 11: each line padded with blanks to the topic's width, style
-// 2 (top left) but topic 9 at the bottom right. Other topics leave Style 0.
+// Topics 1 to 11, at the top left but topic 9 at the bottom right. Other
+// topics leave Style 0.
 void GetHomebookHelpText(int topic, common::HelpText& help);
 
 }  // namespace homebook
