@@ -25,7 +25,8 @@ class ImportFileTest : public BookTest {
     ImportHooks hooks;
     hooks.store = [&](const Record& r) {
       stored.push_back(r);
-      return stored.size() % 4 != 0;  // every fourth store fails
+      // Every fourth store is given up at a lock.
+      return stored.size() % 4 != 0 ? LineStore::kStored : LineStore::kNotStored;
     };
     EXPECT_EQ(ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts), 0);
     return stored;
@@ -77,7 +78,7 @@ TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
   WriteFile(scratch.path() / "IN.CSV", std::string(100 * 1024, 'x'));
   int asked = 0;
   ImportHooks hooks;
-  hooks.store = [](const Record&) { return true; };
+  hooks.store = [](const Record&) { return LineStore::kStored; };
   hooks.stop = [&] { return ++asked == 3; };
   ImportCounts counts;
   ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
@@ -117,7 +118,7 @@ TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   std::vector<Record> back;
   hooks.store = [&](const Record& r) {
     back.push_back(r);
-    return true;
+    return LineStore::kStored;
   };
   WriteFile(scratch.path() / "IN.CSV", file);
   ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts);
