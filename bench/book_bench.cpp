@@ -35,6 +35,7 @@
 #include "firmbook/book/field_use.h"
 #include "firmbook/book/find.h"
 #include "firmbook/book/import_file.h"
+#include "firmbook/book/import_store.h"
 #include "firmbook/book/run_book.h"
 #include "firmbook/book/saving.h"
 #include "firmbook/book/state.h"
@@ -167,7 +168,7 @@ double Import(const fs::path& dir, const std::vector<book::Record>& rs) {
   OpenFreshBook(dir, true);
   book::ImportCounts counts;
   book::ImportHooks hooks;
-  hooks.store = book::StoreNewRecord;
+  hooks.store = book::StoreImportedRecord;
   const auto t0 = Clock::now();
   book::ImportFile(d, book::LoadFieldUse(), platform::DosNameOf(file.string()), hooks, counts);
   const double t = Seconds(t0, Clock::now());

@@ -64,17 +64,18 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
   if (file.Error() != 0) return file.Error();
 
   bool stopped = false;
-  Utf8Check check;
+  ImportTextCheck check;
   int rc = ReadBlocks(file.Handle(), [&](std::string_view block) {
     check.Feed(block);
     if (hooks.stop && hooks.stop()) stopped = true;
-    return !stopped && !check.Invalid();
+    return !stopped;
   });
-  if (rc != 0 || stopped) return rc;
+  counts.text = check.Result();
+  if (rc != 0 || stopped || counts.text.nulLine != 0) return rc;
 
   std::vector<int> capacity(desc.FieldCount() + 1, 0);
   for (int f = 1; f <= desc.FieldCount(); ++f) capacity[f] = desc.Field(f).capacity;
-  ImportLines lines(FieldsByColumn(desc, use), std::move(capacity), check.ValidNonAscii());
+  ImportLines lines(FieldsByColumn(desc, use), std::move(capacity), counts.text.encoding);
 
   const ImportLines::LineSink sink = [&](const std::vector<std::string>& fields, bool keptAny) {
     Record r = ClearedRecord();
@@ -82,10 +83,16 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
       if (!fields[f].empty()) SetFieldText(desc, r, f, fields[f]);
     }
     if (!IsEmptyRecord(desc, r)) {
-      if (hooks.store(r)) {
+      const LineStore s = hooks.store(r);
+      if (s == LineStore::kStored || s == LineStore::kEndStored) {
         ++counts.stored;
-      } else {
+      } else if (s != LineStore::kEndUnknown) {
         ++counts.notStored;
+      }
+      if (EndsImport(s)) {
+        counts.endLine = lines.LineNumber();
+        counts.endLineUnknown = s == LineStore::kEndUnknown;
+        return false;
       }
     } else if (keptAny) {
       ++counts.skipped;
@@ -102,6 +109,23 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
   });
   if (rc == 0 && !stopped) lines.Finish(sink);
   return rc;
+}
+
+std::string ImportNotes(const ImportCounts& c) {
+  std::string notes;
+  if (c.endLine != 0) {
+    notes += "; stopped at line " + std::to_string(c.endLine);
+    if (c.endLineUnknown) notes += " (the book needs a rebuild; see whether that line is in it)";
+    notes += ", the rest of the file was not read";
+  }
+  const std::string encoding = EncodingNote(c.text);
+  if (!encoding.empty()) notes += "; " + encoding;
+  return notes;
+}
+
+std::string NotTextMessage(std::string_view name, const ImportText& text) {
+  return std::string(name) + " is not a text file (a NUL byte in line " +
+         std::to_string(text.nulLine) + "); nothing was imported";
 }
 
 }  // namespace book

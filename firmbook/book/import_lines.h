@@ -9,9 +9,8 @@
 // gathered beyond that, however long its line), and its trailing blanks are
 // removed; columns no field takes are dropped as they are read.
 //
-// A file that is valid UTF-8 and not plain ASCII is read as its characters
-// turned into code page 437 ("?" for one without a form); any other file as
-// code page 437 bytes.
+// The bytes are first turned into code page 437 by the file's encoding
+// (import_encoding.h).
 #pragma once
 
 #include <cstdint>
@@ -20,41 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "firmbook/book/import_encoding.h"
+
 namespace book {
-
-// Tells, from the bytes of a whole file fed in order, whether it is valid
-// UTF-8 that holds a character above 127.
-class Utf8Check {
- public:
-  void Feed(std::string_view bytes);
-  // After the last block: a sequence cut at the end makes the file invalid.
-  bool ValidNonAscii() const { return valid_ && pending_ == 0 && nonAscii_; }
-  // Invalid already: nothing that follows can make it valid.
-  bool Invalid() const { return !valid_; }
-
- private:
-  bool valid_ = true;
-  bool nonAscii_ = false;
-  int pending_ = 0;  // continuation bytes still expected
-  int length_ = 0;   // of the sequence being read
-  char32_t code_ = 0;
-};
-
-// Turns UTF-8 into code page 437 block by block; a sequence split between
-// two blocks is finished with the next. A byte order mark at the very start
-// is dropped; a malformed sequence becomes "?".
-class Utf8ToCp437 {
- public:
-  // Appends the code page 437 form of bytes to out.
-  void Convert(std::string_view bytes, std::string& out);
-
- private:
-  void Emit(char32_t c, std::string& out);
-  int pending_ = 0;
-  int length_ = 0;
-  char32_t code_ = 0;
-  bool first_ = true;
-};
 
 class ImportLines {
  public:
@@ -64,12 +31,16 @@ class ImportLines {
   using LineSink = std::function<bool(const std::vector<std::string>& fields, bool keptAny)>;
 
   // fieldsByColumn as FieldsByColumn gives it; capacityOfField[f] is field
-  // f's capacity (index 0 unused). fromUtf8: the file is read as UTF-8.
-  ImportLines(std::vector<int> fieldsByColumn, std::vector<int> capacityOfField, bool fromUtf8);
+  // f's capacity (index 0 unused); encoding: the file's, as its check found.
+  ImportLines(std::vector<int> fieldsByColumn, std::vector<int> capacityOfField,
+              ImportEncoding encoding);
 
   // Examines bytes in order, giving sink every line that ends among them.
   // False as soon as sink asked to stop (the rest of bytes is not looked at).
   bool Feed(std::string_view bytes, const LineSink& sink);
+  // The number of the line being read (1 for the first), or after a line
+  // given to sink, of the next one.
+  std::int32_t LineNumber() const { return line_; }
   // The end of the file: a last line without a line end is given too.
   bool Finish(const LineSink& sink);
 
@@ -78,11 +49,11 @@ class ImportLines {
   void EndColumn();
   bool EndLine(const LineSink& sink);
   void StartColumn();
+  bool Lines(std::string_view cp437, const LineSink& sink);
 
   std::vector<int> fieldsByColumn_;
   std::vector<int> capacity_;
-  bool fromUtf8_;
-  Utf8ToCp437 decoder_;
+  ImportDecoder decoder_;
   std::string decoded_;
   std::vector<std::string> texts_;
   std::size_t column_ = 1;
@@ -91,6 +62,7 @@ class ImportLines {
   bool afterCr_ = false;
   bool keptAny_ = false;
   bool lineStarted_ = false;  // some byte of the line was read
+  std::int32_t line_ = 1;
 };
 
 }  // namespace book

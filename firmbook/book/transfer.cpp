@@ -18,6 +18,7 @@
 #include "firmbook/book/field_use.h"
 #include "firmbook/book/find.h"
 #include "firmbook/book/import_file.h"
+#include "firmbook/book/import_store.h"
 #include "firmbook/book/lock_retry.h"
 #include "firmbook/book/saving.h"
 #include "firmbook/book/state.h"
@@ -107,6 +108,29 @@ class TextFile {
   std::string buffer_;
   platform::DosHandle handle_ = -1;
 };
+
+// A file that is no text is refused before anything is stored.
+std::string NotTextOnScreen(const ImportText& text) {
+  return "Not a text file (a NUL byte in line " + common::IntToStr(text.nulLine) +
+         ") - nothing imported";
+}
+
+// The import's count message without its key prompt: what was stored, and
+// in as few words as the message line allows, what was not, where a
+// failure ended the import and a file read as code page 437.
+std::string ImportCountText(const std::string& name, const ImportCounts& c) {
+  std::string text =
+      common::IntToStr(c.stored) + " " + std::string(kRecordsImportedFrom) + " " + name;
+  if (c.notStored > 0) text += " (" + common::IntToStr(c.notStored) + " not stored)";
+  if (c.endLine != 0) {
+    text += ", stopped at line " + common::IntToStr(c.endLine);
+    if (c.endLineUnknown) text += " (rebuild, then check it)";
+  }
+  if (c.text.encoding == ImportEncoding::kCp437) {
+    text += ", line " + common::IntToStr(c.text.firstNonUtf8Line) + " not UTF-8: read as CP437";
+  }
+  return text;
+}
 
 // The name prompt of label and export files: "" after Esc.
 std::string AskTransferName(bool label) {
@@ -261,7 +285,7 @@ void ImportAddresses() {
   ImportHooks hooks;
   hooks.store = [](const Record& r) {
     ShowRecord(r);
-    const bool stored = StoreNewRecord(r);
+    const LineStore stored = StoreImportedRecord(r);
     ShowRecordCount();
     return stored;
   };
@@ -269,10 +293,11 @@ void ImportAddresses() {
   ImportCounts counts;
   int rc = ImportFile(Desc(), LoadFieldUse(), name, hooks, counts);
   if (rc != 0) common::ReportDosError(name, rc, true);
-  std::string text =
-      common::IntToStr(counts.stored) + " " + std::string(kRecordsImportedFrom) + " " + name;
-  if (counts.notStored > 0) text += " (" + common::IntToStr(counts.notStored) + " not stored)";
-  ShowCount(text + " " + std::string(kCountEnd));
+  if (counts.text.nulLine != 0) {
+    common::ShowError(NotTextOnScreen(counts.text), true);
+    return;
+  }
+  ShowCount(ImportCountText(name, counts) + " " + std::string(kCountEnd));
 }
 
 void DefineFieldUse() {

@@ -11,6 +11,7 @@
 #include "firmbook/book/config.h"
 #include "firmbook/book/field_use.h"
 #include "firmbook/book/import_file.h"
+#include "firmbook/book/import_store.h"
 #include "firmbook/book/run_book.h"
 #include "firmbook/book/saving.h"
 #include "firmbook/book/state.h"
@@ -75,6 +76,7 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   ImportConsole console(err);
   platform::InstallConsole(&console);
   book::ImportCounts counts;
+  bool failed = false;
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   // A run that the library ends (a fatal error, a path it refuses) still
   // says what was stored; the exit chain has closed the book by then.
@@ -103,12 +105,13 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
       open = false;
     }
     open = open && OpenBookFiles();
+    failed = !open;
     if (open) {
       Clock::time_point shown = Clock::now();
       ImportHooks hooks;
       hooks.store = [&](const Record& r) {
         console.NewRecord();
-        const bool stored = StoreNewRecord(r);
+        const LineStore stored = StoreImportedRecord(r);
         if (terminal && Clock::now() - shown >= kProgressEvery) {
           shown = Clock::now();
           out << '\r' << Counts(counts) << std::flush;
@@ -119,12 +122,20 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
       if (rc != 0) {
         err << "qbxsetup: " << o.file << ": " << common::DosErrorText(rc) << " (" << rc << ")\n";
       }
+      failed = rc != 0;
     }
     CloseBookFiles();
   }
   platform::InstallConsole(nullptr);
   if (terminal) out << '\r';
-  out << Counts(counts) << " from " << o.file << " into " << o.book.value_or(bookDos) << '\n';
+  if (counts.text.nulLine != 0) {
+    err << "qbxsetup: " << book::NotTextMessage(o.file, counts.text) << '\n';
+    return 1;
+  }
+  out << Counts(counts) << " from " << o.file << " into " << o.book.value_or(bookDos)
+      << book::ImportNotes(counts) << '\n';
+  // A run that stopped short must not read as done to a script.
+  if (failed || counts.endLine != 0) return 1;
   return counts.stored > 0 ? 0 : 1;
 }
 

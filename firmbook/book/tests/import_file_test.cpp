@@ -25,7 +25,8 @@ class ImportFileTest : public BookTest {
     ImportHooks hooks;
     hooks.store = [&](const Record& r) {
       stored.push_back(r);
-      return stored.size() % 4 != 0;  // every fourth store fails
+      // Every fourth store is given up at a lock.
+      return stored.size() % 4 != 0 ? LineStore::kStored : LineStore::kNotStored;
     };
     EXPECT_EQ(ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts), 0);
     return stored;
@@ -73,11 +74,87 @@ TEST_F(ImportFileTest, BadFilesEndWithAClearCountAndBoundedRecords) {
   }
 }
 
+TEST_F(ImportFileTest, EachEncodingGivesTheSameLettersAndNoTextIsRefusedWhole) {
+  const std::string utf16le("\xFF\xFE\xDC\0b\0,\0M\0\xFC\0l\0\r\0\n\0", 18);
+  const std::string utf16be("\xFE\xFF\0\xDC\0b\0,\0M\0\xFC\0l\0\r\0\n", 18);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> names;  // Title|First of each record handed over
+    std::int32_t nonUtf8Line, nulLine;
+  };
+  const Case cases[] = {
+      {"UTF-16 LE with its mark",
+       utf16le,
+       {"\x9a"
+        "b|M\x81l"},
+       0,
+       0},
+      {"UTF-16 BE with its mark",
+       utf16be,
+       {"\x9a"
+        "b|M\x81l"},
+       0,
+       0},
+      {"UTF-8 with its mark", "\xef\xbb\xbf,M\xc3\xbcl\r\n", {"|M\x81l"}, 0, 0},
+      // A stray byte in line 2 makes the file code page 437, and the
+      // UTF-8 of line 1 is then read byte by byte.
+      {"code page 437", ",M\xc3\xbcl\r\n,M\x81l\r\n", {"|Ml", "|M\x81l"}, 2, 0},
+      {"a NUL byte in line 3",
+       std::string(",Ann\r\n,Bo\r\n\0\x7f"
+                   "ELF\r\n",
+                   17),
+       {},
+       0,
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportCounts counts;
+    const auto stored = Import(c.bytes, counts);
+    std::vector<std::string> names;
+    for (const Record& r : stored) names.push_back(Text(r, kTitle) + "|" + Text(r, kFirst));
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(counts.text.firstNonUtf8Line, c.nonUtf8Line);
+    EXPECT_EQ(counts.text.nulLine, c.nulLine);
+  }
+}
+
+TEST_F(ImportFileTest, AStoreThatEndsTheImportLeavesTheRestUnreadAndNamesItsLine) {
+  struct Case {
+    LineStore end;
+    std::int32_t stored, notStored;
+    bool unknown;
+  };
+  const Case cases[] = {
+      {LineStore::kEndStored, 3, 0, false},
+      {LineStore::kEndNotStored, 2, 1, false},
+      {LineStore::kEndUnknown, 2, 0, true},
+  };
+  // Line 2 fills no empty-test field; the third record's store fails.
+  WriteFile(scratch.path() / "IN.CSV", ",a\r\nMr\r\n,b\r\n,c\r\n,d\r\n,e\r\n");
+  for (const Case& c : cases) {
+    int asked = 0;
+    ImportHooks hooks;
+    hooks.store = [&](const Record&) { return ++asked == 3 ? c.end : LineStore::kStored; };
+    ImportCounts counts;
+    EXPECT_EQ(
+        ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts),
+        0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(counts.stored, c.stored);
+    EXPECT_EQ(counts.notStored, c.notStored);
+    EXPECT_EQ(counts.endLine, 4);
+    EXPECT_EQ(counts.endLineUnknown, c.unknown);
+    EXPECT_NE(ImportNotes(counts).find("stopped at line 4"), std::string::npos);
+  }
+}
+
 TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
   WriteFile(scratch.path() / "IN.CSV", std::string(100 * 1024, 'x'));
   int asked = 0;
   ImportHooks hooks;
-  hooks.store = [](const Record&) { return true; };
+  hooks.store = [](const Record&) { return LineStore::kStored; };
   hooks.stop = [&] { return ++asked == 3; };
   ImportCounts counts;
   ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
@@ -117,7 +194,7 @@ TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   std::vector<Record> back;
   hooks.store = [&](const Record& r) {
     back.push_back(r);
-    return true;
+    return LineStore::kStored;
   };
   WriteFile(scratch.path() / "IN.CSV", file);
   ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts);

@@ -12,17 +12,20 @@ namespace {
 
 using namespace firmbook;
 
+constexpr ImportEncoding kCp437 = ImportEncoding::kCp437;
+constexpr ImportEncoding kUtf8 = ImportEncoding::kUtf8;
+
 const BookDescription& D() {
   return FirmBook();
 }
 
 // Each line as "field=text" for the fields it filled, joined with "|", and
 // "-" for a line with no kept character but blanks.
-std::vector<std::string> Lines(std::string_view bytes, const FieldUse& use, bool utf8,
+std::vector<std::string> Lines(std::string_view bytes, const FieldUse& use, ImportEncoding encoding,
                                std::size_t block = 2048) {
   std::vector<int> capacity(D().FieldCount() + 1, 0);
   for (int f = 1; f <= D().FieldCount(); ++f) capacity[f] = D().Field(f).capacity;
-  ImportLines lines(FieldsByColumn(D(), use), capacity, utf8);
+  ImportLines lines(FieldsByColumn(D(), use), capacity, encoding);
   std::vector<std::string> out;
   const ImportLines::LineSink sink = [&](const std::vector<std::string>& fields, bool keptAny) {
     std::string line;
@@ -88,16 +91,16 @@ TEST(ImportLines, SplitsKeepsAndCutsAsTheFormatSays) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Lines(c.bytes, FourColumns(), false), c.lines);
+    EXPECT_EQ(Lines(c.bytes, FourColumns(), kCp437), c.lines);
   }
 }
 
 TEST(ImportLines, AColumnGoesToTheFirstFieldThatTakesIt) {
   const FieldUse use = Contact({{kFirst, "2"}, {kSurname, "1"}, {kCompany, "2"}});
-  EXPECT_EQ(Lines("Hale,Ann,x\r\n", use, false), std::vector<std::string>{"1=Ann|2=Hale"});
+  EXPECT_EQ(Lines("Hale,Ann,x\r\n", use, kCp437), std::vector<std::string>{"1=Ann|2=Hale"});
   // Columns 1, 2 and 5 only: 3 and 4 of the line are dropped.
   const FieldUse gap = Contact({{kFirst, "1"}, {kSurname, "2"}, {kCompany, "5"}});
-  EXPECT_EQ(Lines("Ann,Hale,c3,c4,Kiln\r\n", gap, false),
+  EXPECT_EQ(Lines("Ann,Hale,c3,c4,Kiln\r\n", gap, kCp437),
             std::vector<std::string>{"1=Ann|2=Hale|5=Kiln"});
 }
 
@@ -119,41 +122,16 @@ TEST(ImportLines, UnicodeFromAUtf8FileBecomesCodePage437) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Lines(c.bytes, FourColumns(), true), c.lines);
+    EXPECT_EQ(Lines(c.bytes, FourColumns(), kUtf8), c.lines);
   }
   // A sequence split between two blocks.
   const std::string split = std::string(2047, 'a') + "\xc3\xa9\r\n";
-  const std::vector<std::string> got = Lines(split, Contact({{kNotes1, "1"}}), true);
+  const std::vector<std::string> got = Lines(split, Contact({{kNotes1, "1"}}), kUtf8);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0], "13=" + std::string(40, 'a'));
   const std::vector<std::string> tail =
-      Lines(std::string(2047, ',') + "\xc3\xa9\r\n", Contact({{kFirst, "2048"}}), true);
+      Lines(std::string(2047, ',') + "\xc3\xa9\r\n", Contact({{kFirst, "2048"}}), kUtf8);
   EXPECT_EQ(tail, std::vector<std::string>{"1=\x82"});
-}
-
-TEST(Utf8Check, TellsValidUtf8WithLettersAbove127) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {"plain ASCII", "Ann,Hale\r\n", false},
-      {"UTF-8 letters", "Jos\xc3\xa9\r\n", true},
-      {"code page 437 letters", "Jos\x82 M\x81ller\r\n", false},
-      {"an overlong form", "\xc0\xaf", false},
-      {"a surrogate", "\xed\xa0\x80", false},
-      {"cut at the end", "Jos\xc3", false},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
-      {"four bytes", "\xf0\x9f\x98\x80", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Utf8Check check;
-    // Fed one byte at a time: sequences are split at every possible place.
-    for (char b : c.bytes) check.Feed(std::string_view(&b, 1));
-    EXPECT_EQ(check.ValidNonAscii(), c.utf8);
-  }
 }
 
 }  // namespace

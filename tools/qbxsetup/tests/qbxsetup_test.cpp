@@ -266,3 +266,47 @@ TEST_F(QbxsetupTest, EnvPrintsLinesAShellCanEvaluate) {
 }
 
 }  // namespace
+
+// qbxsetup import into a book of its own directory: the encodings read, a
+// file that is no text refused before anything is stored, and the summary
+// naming a file read as code page 437.
+class QbxsetupImportTest : public QbxsetupTest {
+ protected:
+  void SetUp() override { fs::create_directory(scratch / "book"); }
+  Outcome Import(const std::string& name, std::string_view bytes) {
+    std::ofstream(scratch / name, std::ios::binary)
+        .write(bytes.data(), static_cast<long>(bytes.size()));
+    return RunQbxsetup({"import", name, "--book", "book"});
+  }
+  // The book's data file: the stored records' bytes are in it as they are.
+  std::string Records() { return ReadText(scratch / "book" / "CNAMES30.DAT"); }
+};
+
+TEST_F(QbxsetupImportTest, Utf16IsReadAsItsLettersAndCodePage437IsNamed) {
+  const std::string utf16("\xFF\xFE\xDC\0b\0,\0M\0\xFC\0l\0l\0e\0r\0\r\0\n\0", 24);
+  Outcome r = Import("in16.csv", utf16);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("1 stored, 0 skipped, 0 failed from in16.csv"), 0u) << r.out;
+  EXPECT_EQ(r.out.find("code page 437"), std::string::npos) << r.out;
+  EXPECT_NE(Records().find("\x02\x9a"
+                           "b"),
+            std::string::npos);  // the mark left out of Title
+  EXPECT_NE(Records().find("\x06M\x81ller"), std::string::npos);
+
+  r = Import("in437.csv", ",Anna\r\n,J\xc3\xbcrgen\r\n,K\x94hler\r\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("3 stored"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("read as code page 437: line 3 is not UTF-8"), std::string::npos) << r.out;
+  EXPECT_NE(Records().find("\x06K\x94hler"), std::string::npos);
+}
+
+TEST_F(QbxsetupImportTest, AFileThatIsNoTextStoresNothingAndSaysWhy) {
+  const std::string elf(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0,Anna\r\n",
+      16);
+  const Outcome r = Import("prog", elf);
+  ExpectOneLineError(r, "prog is not a text file (a NUL byte in line 1); nothing was imported");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Records().find("Anna"), std::string::npos);
+}
