@@ -38,9 +38,15 @@ bool LockOne(FileSet& fs) {
 
 void UnlockOne(FileSet& fs) {
   ChangeBits bits = CollectChanges(fs);
+  const bool changedHere = fs.changed;
   FlushSetPages(&fs, false);
   // A change that stopped half way keeps the dirty byte 1 it wrote.
   const std::uint8_t dirty = fs.unfinished ? 1 : 0;
+  // Pages, records and index headers on the disk before the dirty byte 0,
+  // and that on the disk before the lock goes: a change whose release has
+  // returned survives a power cut, and a cut before cannot leave a set
+  // that opens as sound with a part of the change missing.
+  if (DbOk && changedHere) CommitSetFiles(fs);
   if (DbOk) {
     if (fs.desc[0].headerChanged) {
       WriteHeader(fs, 0, dirty);
@@ -49,6 +55,7 @@ void UnlockOne(FileSet& fs) {
       FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &dirty);
     }
   }
+  if (DbOk && changedHere) FileCommit(fs.dataFile);
   if (DbOk) PublishChanges(fs, bits);
   if (DbOk && fs.unfinished) Fail(kErrSetNotUsable);
   const bool written = DbOk;

@@ -83,8 +83,8 @@ PowerCutRecorder::PowerCutRecorder(std::vector<std::string> hostDirs) {
   for (std::string& d : hostDirs) {
     dirs_.push_back(Trimmed(d));
     for (const auto& e : fs::directory_iterator(dirs_.back())) {
-      if (e.is_regular_file()) before_[dirs_.back() + "/" + e.path().filename().string()] =
-          Read(e.path());
+      if (e.is_regular_file())
+        before_[dirs_.back() + "/" + e.path().filename().string()] = Read(e.path());
     }
   }
   previous_ = WatchFileChanges(this);
@@ -182,7 +182,8 @@ PowerCutRecorder::CutOutcome PowerCutRecorder::LeaveDiskOfCut(std::size_t cut,
       case Kind::kCreate: {
         auto it = live.find(s.path);
         const int file = it == live.end() ? make(s.path) : it->second;
-        if (s.kind == Kind::kCreate && it != live.end()) files[file].pending.push_back({true, 0, 0, 0});
+        if (s.kind == Kind::kCreate && it != live.end())
+          files[file].pending.push_back({true, 0, 0, 0});
         open[s.handle] = file;
         break;
       }

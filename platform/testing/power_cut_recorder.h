@@ -89,7 +89,7 @@ class PowerCutRecorder : public DosFileWatch {
   std::vector<std::string> dirs_;
   std::map<std::string, std::string> before_;  // host path -> content at the start
   std::vector<Step> steps_;
-  std::string bytes_;  // the bytes of every write, one after another
+  std::string bytes_;                  // the bytes of every write, one after another
   std::map<DosHandle, bool> handles_;  // handles of watched files now open
   DosFileWatch* previous_ = nullptr;
   bool recording_ = false;
