@@ -42,10 +42,12 @@ void UnlockOne(FileSet& fs) {
   FlushSetPages(&fs, false);
   // A change that stopped half way keeps the dirty byte 1 it wrote.
   const std::uint8_t dirty = fs.unfinished ? 1 : 0;
-  // Pages, records and index headers on the disk before the dirty byte 0,
-  // and that on the disk before the lock goes: a change whose release has
-  // returned survives a power cut, and a cut before cannot leave a set
-  // that opens as sound with a part of the change missing.
+  // Pages, records and index headers on the disk before the dirty byte 0:
+  // a change whose release has returned survives a power cut, and a cut
+  // cannot leave a set that opens as sound with a part of a change
+  // missing. The 0 itself is not waited for: until the host writes it, a
+  // cut leaves the set refused as unfinished and the rebuild finds the
+  // change, and the next change's 1 would overwrite it anyway.
   if (DbOk && changedHere) CommitSetFiles(fs);
   if (DbOk) {
     if (fs.desc[0].headerChanged) {
@@ -55,7 +57,6 @@ void UnlockOne(FileSet& fs) {
       FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &dirty);
     }
   }
-  if (DbOk && changedHere) FileCommit(fs.dataFile);
   if (DbOk) PublishChanges(fs, bits);
   if (DbOk && fs.unfinished) Fail(kErrSetNotUsable);
   const bool written = DbOk;
