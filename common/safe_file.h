@@ -19,8 +19,11 @@ std::string TemporaryNameFor(std::string_view name);
 
 // Writes the size bytes at data as the whole file name, creating it or
 // replacing the old one. Returns 0, a DOS error code, or kDiskWriteError
-// (101) when the disk filled before the end; on failure the old file is
-// unchanged and no temporary file is left.
+// (101) when the disk filled before the end. Every step is checked: the
+// write, the commit of the new content, the close, the move over the old
+// name and the commit of the directory. A failure up to the move leaves the
+// old file unchanged; one of the directory's commit leaves the new file in
+// its place, not known to be on the disk. No temporary file is left.
 int TryWriteWholeFile(std::string_view name, const void* data, std::uint32_t size);
 
 // The same, unchecked: a failure ends the program with that run-time error

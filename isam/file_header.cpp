@@ -98,7 +98,15 @@ void MarkChanged(FileSet& fs) {
   if (fs.changed) return;
   const std::uint8_t one = 1;
   FileWriteAt(fs.dataFile, kDirtyByteOffset, 1, &one);
+  // On the disk before any page or record of the change: a power cut in
+  // the middle of the change then leaves a set refused as unfinished.
+  if (DbOk) FileCommit(fs.dataFile);
   if (DbOk) fs.changed = true;
+}
+
+void CommitSetFiles(FileSet& fs) {
+  if (fs.indexFile.handle >= 0) FileCommit(fs.indexFile);
+  if (DbOk) FileCommit(fs.dataFile);
 }
 
 void WritePendingRows(FileSet& fs) {

@@ -64,6 +64,11 @@ void WriteHeader(FileSet& fs, int i, std::uint8_t dirty = 0);
 // once, before the change itself reaches the disk.
 void MarkChanged(FileSet& fs);
 
+// Commits to the disk what was written to the index and data files since
+// their last commit: every page and record of a change is there before the
+// header that ends it with the dirty byte 0.
+void CommitSetFiles(FileSet& fs);
+
 // Marks the set unfinished while one change runs, so that an end of the
 // program in its middle, whose exit procedures close the set, leaves the
 // dirty byte 1. Whole() says the change left the set whole again.

@@ -52,8 +52,9 @@ bool SyncPosition(FileRec& f) {
   return true;
 }
 
-void Opened(FileRec& f, DosHandle h) {
+void Opened(FileRec& f, DosHandle h, bool created) {
   f.handle = h;
+  f.uncommitted = created;
   f.position = 0;
   f.hostAtPosition = true;
   if (f.mapReads) platform::DosMapReads(h);
@@ -90,7 +91,7 @@ void FileCreate(FileRec& f) {
   if (Check(platform::DosCreate(f.name, 0, h),
             {{platform::kDosPathNotFound, kErrPathNotFound},
              {platform::kDosTooManyOpenFiles, kErrTooManyFiles}})) {
-    Opened(f, h);
+    Opened(f, h, true);
   }
 }
 
@@ -102,7 +103,7 @@ void FileOpen(FileRec& f, bool shared) {
              {platform::kDosPathNotFound, kErrFileNotFound},
              {platform::kDosTooManyOpenFiles, kErrTooManyFiles},
              {platform::kDosInvalidAccess, kErrInvalidAccess}})) {
-    Opened(f, h);
+    Opened(f, h, false);
   }
 }
 
@@ -168,6 +169,7 @@ void FileReadExact(FileRec& f, void* buffer, std::uint32_t count) {
 
 void FileWrite(FileRec& f, const void* buffer, std::uint32_t count) {
   if (!SyncPosition(f)) return;
+  f.uncommitted = true;
   std::uint32_t done = 0;
   if (!Check(platform::DosWrite(f.handle, buffer, count, done), kHandleMap)) return;
   f.position += done;
@@ -207,6 +209,7 @@ std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t c
 
 void FileWriteAt(FileRec& f, std::uint64_t position, std::uint32_t count, const void* buffer) {
   if (position + count > kDosFileLimit) return Fail(kErrShortWrite);
+  f.uncommitted = true;
   const auto* p = static_cast<const char*>(buffer);
   auto pos = static_cast<std::uint32_t>(position);
   do {
@@ -228,6 +231,7 @@ void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::Dos
   for (int i = 0; i < count; ++i) total += pieces[i].bytes;
   if (position + total > kDosFileLimit || total > kGatheredBytes) return Fail(kErrShortWrite);
   const auto pos = static_cast<std::uint32_t>(position);
+  f.uncommitted = true;
   std::uint32_t done = 0;
   if (!Check(platform::DosWriteAtGathered(f.handle, pos, pieces, count, done), kHandleMap)) return;
   f.position = pos + done;
@@ -254,6 +258,11 @@ void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count) {
   } while (count > 0);
 }
 
+void FileCommit(FileRec& f) {
+  if (!f.uncommitted) return;
+  if (Check(platform::DosCommitData(f.handle), kHandleMap)) f.uncommitted = false;
+}
+
 FlushWay FileFlush(FileRec& f, bool shared) {
   DosHandle copy = -1;
   int rc = platform::DosDuplicate(f.handle, copy);
@@ -262,7 +271,7 @@ FlushWay FileFlush(FileRec& f, bool shared) {
     // Closing a second handle is what makes DOS commit; the host needs it
     // said outright.
     int commit = platform::DosCommit(copy);
-    if (Check(platform::DosClose(copy), kHandleMap)) Check(commit, {});
+    if (Check(platform::DosClose(copy), kHandleMap) && Check(commit, {})) f.uncommitted = false;
     return FlushWay::kCommitted;
   }
   if (shared) {

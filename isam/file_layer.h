@@ -24,6 +24,8 @@ struct FileRec {
   // Positioned reads copy from a mapping of the file (platform/mapped_reads.h)
   // once it is opened or created.
   bool mapReads = false;
+  // Something was written since the file's data was last committed.
+  bool uncommitted = false;
 };
 
 // Stores the first 64 characters of name; handle := -1.
@@ -74,6 +76,11 @@ void FileWriteAtGathered(FileRec& f, std::uint64_t position, const platform::Dos
 std::uint32_t FileReadAtMost(FileRec& f, std::uint64_t position, std::uint32_t count, void* buffer);
 // Writes count bytes of the fill byte setting at position.
 void FileFillAt(FileRec& f, std::uint64_t position, std::uint32_t count);
+
+// Commits what was written to the file since its last commit to the disk
+// (its data and size), so that a power cut cannot lose it; nothing when
+// nothing was written. 6 -> 9904, other -> 10140.
+void FileCommit(FileRec& f);
 
 // How FileFlush got the buffers committed.
 enum class FlushWay { kCommitted, kReopened };

@@ -234,6 +234,8 @@ void DbFlushAll() {
     if (fs.unfinished) return Fail(kErrSetNotUsable);
     FlushSetPages(&fs, false);
     if (DbOk && fs.keyCount > 0) FileFlush(fs.indexFile, fs.shared);
+    // The records on the disk before the header that says they are whole.
+    if (DbOk) FileCommit(fs.dataFile);
     if (DbOk) WriteHeader(fs, 0, 0);
     if (DbOk) FileFlush(fs.dataFile, fs.shared);
     if (!DbOk) return;

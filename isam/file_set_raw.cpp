@@ -264,6 +264,12 @@ void CloseFileSetRaw(FileSet*& fs) {
   } else {
     FlushSetPages(fs, true);
     step();
+    // Every page and record on the disk before the header that says the
+    // set is consistent.
+    if (ok) {
+      CommitSetFiles(*fs);
+      step();
+    }
   }
   if (fs->indexFile.handle >= 0) {
     FileClose(fs->indexFile);
@@ -278,6 +284,8 @@ void CloseFileSetRaw(FileSet*& fs) {
     }
     if (dirty != 0) {
       WriteHeader(*fs, 0, ok ? 0 : 1);
+      step();
+      FileCommit(fs->dataFile);
       step();
     }
   }

@@ -38,9 +38,17 @@ bool LockOne(FileSet& fs) {
 
 void UnlockOne(FileSet& fs) {
   ChangeBits bits = CollectChanges(fs);
+  const bool changedHere = fs.changed;
   FlushSetPages(&fs, false);
   // A change that stopped half way keeps the dirty byte 1 it wrote.
   const std::uint8_t dirty = fs.unfinished ? 1 : 0;
+  // Pages, records and index headers on the disk before the dirty byte 0:
+  // a change whose release has returned survives a power cut, and a cut
+  // cannot leave a set that opens as sound with a part of a change
+  // missing. The 0 itself is not waited for: until the host writes it, a
+  // cut leaves the set refused as unfinished and the rebuild finds the
+  // change, and the next change's 1 would overwrite it anyway.
+  if (DbOk && changedHere) CommitSetFiles(fs);
   if (DbOk) {
     if (fs.desc[0].headerChanged) {
       WriteHeader(fs, 0, dirty);

@@ -29,6 +29,7 @@ int DosErase(std::string_view name) {
   if (lstat(host.c_str(), &st) != 0) return DosCodeOf(errno, host);
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) return DosCodeOf(errno, host);
+  if (fileWatch) fileWatch->Erased(host);
   return kDosOk;
 }
 
@@ -52,16 +53,37 @@ int DosRename(std::string_view from, std::string_view to) {
     ht = ParentOf(hf) + (ParentOf(hf) == "/" ? "" : "/") + pt.names.back();
     if (ht == hf) return kDosOk;
     if (::rename(hf.c_str(), ht.c_str()) != 0) return DosCodeOf(errno, ht);
+    if (fileWatch) fileWatch->Renamed(hf, ht);
     return kDosOk;
   }
   // DOS never replaces an existing file by a rename.
-  if (::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(), RENAME_NOREPLACE) == 0) return kDosOk;
-  if (errno == EEXIST) return kDosAccessDenied;
-  if (errno != EINVAL && errno != ENOSYS) return DosCodeOf(errno, ht);
-  if (lstat(ht.c_str(), &st) == 0) return kDosAccessDenied;
-  if (::rename(hf.c_str(), ht.c_str()) != 0) return DosCodeOf(errno, ht);
+  if (::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return kDosAccessDenied;
+    if (errno != EINVAL && errno != ENOSYS) return DosCodeOf(errno, ht);
+    if (lstat(ht.c_str(), &st) == 0) return kDosAccessDenied;
+    if (::rename(hf.c_str(), ht.c_str()) != 0) return DosCodeOf(errno, ht);
+  }
+  if (fileWatch) fileWatch->Renamed(hf, ht);
   return kDosOk;
 }
+
+namespace {
+
+// Commits the entries of a directory to the disk. A file system that keeps
+// no separate directory commit (EINVAL) or a read-only one has nothing to
+// commit.
+int CommitDirectory(const std::string& hostDir) {
+  if (int rc = detail::InjectedFault()) return rc;
+  const int dir = OpenHostWith(hostDir, O_RDONLY | O_DIRECTORY);
+  if (dir < 0) return DosCodeOf(errno, hostDir);
+  int rc = kDosOk;
+  if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS) rc = DosCodeOf(errno);
+  if (::close(dir) != 0 && errno != EINTR && rc == kDosOk) rc = DosCodeOf(errno);
+  if (rc == kDosOk && fileWatch) fileWatch->DirectoryCommitted(hostDir);
+  return rc;
+}
+
+}  // namespace
 
 int DosReplace(std::string_view from, std::string_view to) {
   DosPath pf, pt;
@@ -75,15 +97,14 @@ int DosReplace(std::string_view from, std::string_view to) {
   if (lstat(hf.c_str(), &st) != 0) return DosCodeOf(errno, hf);
   if (lstat(ht.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return kDosAccessDenied;
-    ::chmod(hf.c_str(), st.st_mode & 07777);
+    if (::chmod(hf.c_str(), st.st_mode & 07777) != 0) return DosCodeOf(errno, hf);
   }
+  if (int rc = detail::InjectedFault()) return rc;
   if (::rename(hf.c_str(), ht.c_str()) != 0) return DosCodeOf(errno, ht);
-  // The new name must survive a crash as the content did.
-  if (int dir = OpenHostWith(ParentOf(ht), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return kDosOk;
+  if (fileWatch) fileWatch->Renamed(hf, ht);
+  // The new name must survive a crash as the content did; a commit that
+  // fails leaves the new file in place, not known to be on the disk.
+  return CommitDirectory(ParentOf(ht));
 }
 
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute) {

@@ -88,6 +88,9 @@ int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& po
 int DosDuplicate(DosHandle handle, DosHandle& copy);
 // Commits the file's data and directory entry to the disk.
 int DosCommit(DosHandle handle);
+// Commits the file's data and what is needed to read it back (its size),
+// not its times: the cheaper form for a file rewritten in place.
+int DosCommitData(DosHandle handle);
 int DosErase(std::string_view name);
 // Never replaces an existing file (5); 17 between drives.
 int DosRename(std::string_view from, std::string_view to);
@@ -95,7 +98,10 @@ int DosRename(std::string_view from, std::string_view to);
 // finds the old file or the new one whole, never a part: an existing to is
 // replaced and its permissions pass to the new file; a read-only to is
 // refused (5) as a create over it is. The change of the directory is
-// committed to the disk. 17 between drives.
+// committed to the disk. 17 between drives. A failure before the move
+// leaves both files as they were; one of the directory's commit after it
+// is reported too, with the new file in place but not known to be on the
+// disk.
 int DosReplace(std::string_view from, std::string_view to);
 int DosGetAttributes(std::string_view name, std::uint8_t& attribute);
 int DosSetAttributes(std::string_view name, std::uint8_t attribute);
@@ -156,6 +162,32 @@ int DosErrorOf(int hostErrno);
 // Returns the operations counted since the last arming, so that a test can
 // tell whether the failure was reached.
 std::uint64_t FailFileOperation(std::uint64_t n, int dosCode = kDosGeneralFailure);
+
+// Test hook, off until a test sets one: told of every change these calls
+// make to the host's files, once the host has made it, with host paths.
+// With none set the calls pay one test of a pointer.
+class DosFileWatch {
+ public:
+  virtual ~DosFileWatch() = default;
+  // handle now stands for the file at hostPath; truncated when a create cut
+  // an existing file to nothing (or made a new one).
+  virtual void Opened(DosHandle handle, const std::string& hostPath, bool truncated) = 0;
+  virtual void Wrote(DosHandle handle, std::uint64_t position, const void* data,
+                     std::uint32_t bytes) = 0;
+  virtual void Cut(DosHandle handle, std::uint64_t size) = 0;
+  // The file's data reached the disk (DosCommit, DosCommitData).
+  virtual void Committed(DosHandle handle) = 0;
+  virtual void Closed(DosHandle handle) = 0;
+  virtual void Erased(const std::string& hostPath) = 0;
+  virtual void Renamed(const std::string& fromHost, const std::string& toHost) = 0;
+  // The entries of the directory reached the disk.
+  virtual void DirectoryCommitted(const std::string& hostDir) = 0;
+};
+// Sets the watch (nullptr: none); returns the one set before.
+DosFileWatch* WatchFileChanges(DosFileWatch* watch);
+namespace detail {
+extern DosFileWatch* fileWatch;
+}
 
 // "Free memory": what a program may spend, 16 MiB unless QBX_MEMORY_KB says
 // otherwise; blocks the programs allocate through TakeMemory count against it.

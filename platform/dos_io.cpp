@@ -18,6 +18,14 @@ namespace platform {
 
 using namespace detail;
 
+DosFileWatch* detail::fileWatch = nullptr;
+
+DosFileWatch* WatchFileChanges(DosFileWatch* watch) {
+  DosFileWatch* before = fileWatch;
+  fileWatch = watch;
+  return before;
+}
+
 int detail::OpenHostWith(const std::string& hostPath, int flags) {
   int fd;
   do {
@@ -53,6 +61,7 @@ int CreateWith(std::string_view name, std::uint8_t attribute, int extra, DosHand
     struct stat st {};
     if (fstat(fd, &st) == 0) fchmod(fd, st.st_mode & ~0222);
   }
+  if (fileWatch) fileWatch->Opened(fd, host, (extra & O_TRUNC) || (extra & O_EXCL));
   handle = fd;
   return kDosOk;
 }
@@ -111,6 +120,7 @@ int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
     ::close(fd);
     return kDosAccessDenied;
   }
+  if (fileWatch) fileWatch->Opened(fd, host, false);
   handle = fd;
   return kDosOk;
 }
@@ -118,6 +128,7 @@ int DosOpen(std::string_view name, std::uint8_t access, DosHandle& handle) {
 int DosClose(DosHandle handle) {
   if (handle < 0) return kDosInvalidHandle;
   ForgetMapping(handle);
+  if (fileWatch) fileWatch->Closed(handle);
   if (int rc = detail::InjectedFault()) {
     ::close(handle);
     return rc;
@@ -156,10 +167,14 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uin
     if (pos < 0) return errno == ESPIPE ? kDosOk : DosCodeOf(errno);
     MappedFileCut(handle, std::uint64_t(pos));
     if (::ftruncate(handle, pos) != 0 && errno != EINVAL) return DosCodeOf(errno);
+    if (fileWatch) fileWatch->Cut(handle, std::uint64_t(pos));
     return kDosOk;
   }
   const auto* p = static_cast<const char*>(buffer);
-  return WriteAll(count, done, [&] { return ::write(handle, p + done, count - done); });
+  const off_t from = fileWatch ? ::lseek(handle, 0, SEEK_CUR) : 0;
+  const int rc = WriteAll(count, done, [&] { return ::write(handle, p + done, count - done); });
+  if (fileWatch && from >= 0 && done > 0) fileWatch->Wrote(handle, std::uint64_t(from), p, done);
+  return rc;
 }
 
 int DosReadAt(DosHandle handle, std::uint32_t position, void* buffer, std::uint32_t count,
@@ -189,12 +204,15 @@ int DosWriteAt(DosHandle handle, std::uint32_t position, const void* buffer, std
     if (::ftruncate(handle, static_cast<off_t>(position)) != 0 && errno != EINVAL) {
       return DosCodeOf(errno);
     }
+    if (fileWatch) fileWatch->Cut(handle, position);
     return kDosOk;
   }
   const auto* p = static_cast<const char*>(buffer);
-  return WriteAll(count, done, [&] {
+  const int rc = WriteAll(count, done, [&] {
     return ::pwrite(handle, p + done, count - done, static_cast<off_t>(position) + done);
   });
+  if (fileWatch && done > 0) fileWatch->Wrote(handle, position, p, done);
+  return rc;
 }
 
 int DosWriteAtGathered(DosHandle handle, std::uint32_t position, const DosPiece* pieces, int count,
@@ -205,7 +223,7 @@ int DosWriteAtGathered(DosHandle handle, std::uint32_t position, const DosPiece*
   for (int i = 0; i < count; ++i) total += pieces[i].bytes;
   std::vector<iovec> rest;
   rest.reserve(std::size_t(count));
-  return WriteAll(total, done, [&] {
+  const int rc = WriteAll(total, done, [&] {
     // The pieces from the first byte not yet written.
     rest.clear();
     std::uint32_t skip = done;
@@ -221,6 +239,15 @@ int DosWriteAtGathered(DosHandle handle, std::uint32_t position, const DosPiece*
     const int n = std::min<int>(int(rest.size()), IOV_MAX);
     return ::pwritev(handle, rest.data(), n, static_cast<off_t>(position) + done);
   });
+  if (fileWatch) {
+    std::uint32_t told = 0;
+    for (int i = 0; i < count && told < done; ++i) {
+      const std::uint32_t n = std::min(pieces[i].bytes, done - told);
+      if (n > 0) fileWatch->Wrote(handle, std::uint64_t(position) + told, pieces[i].data, n);
+      told += n;
+    }
+  }
+  return rc;
 }
 
 int DosSeek(DosHandle handle, std::int64_t offset, int origin, std::uint32_t& position) {
@@ -251,6 +278,14 @@ int DosDuplicate(DosHandle handle, DosHandle& copy) {
 int DosCommit(DosHandle handle) {
   if (int rc = detail::InjectedFault()) return rc;
   if (::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosCodeOf(errno);
+  if (fileWatch) fileWatch->Committed(handle);
+  return kDosOk;
+}
+
+int DosCommitData(DosHandle handle) {
+  if (int rc = detail::InjectedFault()) return rc;
+  if (::fdatasync(handle) != 0 && errno != EINVAL && errno != EROFS) return DosCodeOf(errno);
+  if (fileWatch) fileWatch->Committed(handle);
   return kDosOk;
 }
 

@@ -90,6 +90,34 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAsItWas) {
   EXPECT_EQ(Names(scratch.path()), std::vector<std::string>{"REM30.DAT"});
 }
 
+// A failure at each host step of a save is reported as that failure: the
+// create, the write, the commit, the close, the move over the old name and
+// the commit of the directory. Up to the move the old file stays; after it
+// the new one is in place. Either way no temporary file stays.
+TEST_F(SafeFileTest, AFailureAtEachStepIsReported) {
+  const std::string old(1440, 'o'), data(1440, 'n');
+  struct Case {
+    const char* step;
+    bool newInPlace;
+  };
+  const Case steps[] = {{"create", false}, {"write", false}, {"commit", false},
+                        {"close", false},  {"move", false},  {"directory commit", true}};
+  for (std::uint64_t n = 1; n <= std::size(steps); ++n) {
+    SCOPED_TRACE(steps[n - 1].step);
+    WriteBytes(scratch.path() / "REM30.DAT", old);
+    platform::FailFileOperation(n, platform::kDosGeneralFailure);
+    EXPECT_EQ(TryWriteWholeFile("REM30.DAT", data.data(), 1440), platform::kDosGeneralFailure);
+    EXPECT_GE(platform::FailFileOperation(0), n) << "the failure was not reached";
+    EXPECT_EQ(FileBytes(scratch.path() / "REM30.DAT"), steps[n - 1].newInPlace ? data : old);
+    EXPECT_EQ(Names(scratch.path()), std::vector<std::string>{"REM30.DAT"});
+  }
+  // Those are all the steps: one further on, the save succeeds.
+  platform::FailFileOperation(std::size(steps) + 1, platform::kDosGeneralFailure);
+  EXPECT_EQ(TryWriteWholeFile("REM30.DAT", data.data(), 1440), 0);
+  EXPECT_EQ(platform::FailFileOperation(0), std::size(steps));
+  EXPECT_EQ(FileBytes(scratch.path() / "REM30.DAT"), data);
+}
+
 // A writer killed at any moment of its save, over and over: the file is
 // always one whole version, never empty or cut.
 TEST_F(SafeFileTest, AWriterKilledAtAnyMomentLeavesOneWholeVersion) {
