@@ -188,6 +188,9 @@ void SaveUpdate(const Record& preEdit) {
       base = disk;
     }
     ClearMessageLine();
+    // The record keeps the slot it holds on disk; its phone entry is found
+    // by that slot.
+    SetLinkSlot(Book.CurrentRecord, LinkSlotOf(disk));
     switch (StoreChangedRecord(base, Book.CurrentRecord, Book.CurrentRecNo)) {
       case StoreResult::kStored:
         PhoneUpdate(Book.CurrentRecord);
