@@ -7,6 +7,7 @@
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 
 namespace common {
 
@@ -152,7 +153,9 @@ void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& opt
   SetCursor(false);
 }
 
-KeyCode AskYesNo(std::string_view prompt, int clockRow, int helpTopic) {
+namespace {
+
+KeyCode Ask(std::string_view prompt, int clockRow, int helpTopic, bool freshKeys) {
   WindowRect remembered = CurrentWindow();
   SetWindow(kWholeScreen);
   GotoXY(1, kMessageRow);
@@ -164,6 +167,7 @@ KeyCode AskYesNo(std::string_view prompt, int clockRow, int helpTopic) {
   SetColours(12, 0);
   ClearToEol();
   SetCursor(true);
+  if (freshKeys) platform::DropTypeahead();
 
   KeyCode key = 0;
   do {
@@ -176,6 +180,16 @@ KeyCode AskYesNo(std::string_view prompt, int clockRow, int helpTopic) {
   if (key != kKeyEsc) platform::Delay(200);
   SetWindow(remembered);
   return key;
+}
+
+}  // namespace
+
+KeyCode AskYesNo(std::string_view prompt, int clockRow, int helpTopic) {
+  return Ask(prompt, clockRow, helpTopic, false);
+}
+
+KeyCode AskFreshYesNo(std::string_view prompt, int clockRow, int helpTopic) {
+  return Ask(prompt, clockRow, helpTopic, true);
 }
 
 }  // namespace common

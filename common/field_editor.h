@@ -59,4 +59,10 @@ void EditField(std::string& s, int maxLen, int x, int y, const FieldOptions& opt
 // black and the cursor hidden.
 KeyCode AskYesNo(std::string_view prompt, int clockRow, int helpTopic);
 
+// AskYesNo for a question whose answer can throw away what the user typed
+// (a record not stored, an edit overwritten): the keys waiting when it is
+// shown were typed before it could be seen and are dropped, so only a key
+// pressed after it appeared answers it.
+KeyCode AskFreshYesNo(std::string_view prompt, int clockRow, int helpTopic);
+
 }  // namespace common

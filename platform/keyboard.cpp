@@ -25,4 +25,8 @@ std::uint8_t ReadRawKey() {
   return c ? c->ReadRawKey() : 27;
 }
 
+void DropTypeahead() {
+  while (WaitForKey(0)) ReadRawKey();
+}
+
 }  // namespace platform

@@ -137,10 +137,7 @@ bool ReplaceEntry(std::int32_t recNo, const PhoneRecord& entry, PhoneRecord p) {
 bool Locked(bool inLock, const std::function<bool()>& work) {
   if (!inLock && !LockForWrite()) return false;
   const bool ok = work();
-  if (!inLock) {
-    isam::DbUnlockAll();
-    if (!isam::DbOk) ShowDbError(isam::DbError);
-  }
+  if (!inLock) UnlockForWrite();
   return ok;
 }
 

@@ -61,7 +61,7 @@ void AddRecords() {
     if (key == common::kKeyEsc) {
       store = false;
       if (!IsEmptyRecord(Desc(), r)) {
-        store = common::AskYesNo(kSaveQuestion, 1, Desc().help.saveQuestion) == 'Y';
+        store = common::AskFreshYesNo(kSaveQuestion, 1, Desc().help.saveQuestion) == 'Y';
         ClearMessageLine();
       }
     }
@@ -73,10 +73,15 @@ void AddRecords() {
 }
 
 void UpdateRecord() {
+  const Record shown = Book.CurrentRecord;
   isam::DbGetRecordRaw(Book.AddressSet, Book.CurrentRecNo, Book.CurrentRecord.data());
   if (!isam::DbOk) ShowDbError(isam::DbError);
   if (ReservedOf(Book.CurrentRecord) != 0) {
+    // Gone since it was shown: a neighbour takes its place, as after Delete,
+    // so that the next Update does not meet the same record again.
     common::ShowMessage(kDeletedByOther, true);
+    ShowRecordCount();
+    ShowNeighbour(shown);
     return;
   }
   ClearEntryValues();
@@ -85,7 +90,8 @@ void UpdateRecord() {
   const common::KeyCode key = EditRecord(Book.CurrentRecord, EntryMode::kEdit);
   const bool changed = !SameFields(Desc(), Book.CurrentRecord, preEdit);
   if (key == common::kKeyEsc && changed) {
-    const common::KeyCode answer = common::AskYesNo(kSaveQuestion, 1, Desc().help.saveQuestion);
+    const common::KeyCode answer =
+        common::AskFreshYesNo(kSaveQuestion, 1, Desc().help.saveQuestion);
     ClearMessageLine();
     if (answer == 'N') {
       Book.CurrentRecord = preEdit;

@@ -20,6 +20,9 @@ namespace {
 // The steps of one store or delete inside the write lock: each done step
 // leaves how to take it back, so that a later failure leaves the book as
 // it was (a record never without its keys, nor keys without a record).
+// Taking the done steps back, rather than leaving them done, is deliberate:
+// a record without its keys is found by no key and cannot be deleted from
+// the screen, and keys without a record lead Next and Find to nothing.
 class Steps {
  public:
   // Runs a change with the lock rule; on success remembers undo.
@@ -55,14 +58,6 @@ class Steps {
   std::vector<std::function<void()>> undo_;
 };
 
-// Releases the write lock; false (the error shown) when the release failed.
-bool Unlock() {
-  isam::DbUnlockAll();
-  if (isam::DbOk) return true;
-  ShowDbError(isam::DbError);
-  return false;
-}
-
 // The record recNo as it is on disk now, without a lock.
 Record ReadDisk(std::int32_t recNo, bool& ok) {
   Record disk = ClearedRecord();
@@ -71,8 +66,6 @@ Record ReadDisk(std::int32_t recNo, bool& ok) {
   if (!ok) ShowDbError(isam::DbError);
   return disk;
 }
-
-void ShowNeighbour(const Record& deleted);
 
 }  // namespace
 
@@ -87,55 +80,68 @@ bool StoreNewRecord(const Record& given) {
   const std::int32_t slot = ClaimLinkSlot();
   if (slot < 0) return false;
   SetLinkSlot(r, slot);
-  // A record not stored gives its slot back, or every refused lock would
-  // leave a claimed slot that no record points at.
-  if (!LockForWrite()) {
-    FreeLinkSlot(LinkSlotOf(r));
-    return false;
-  }
 
   isam::FileSet* fs = Book.AddressSet;
-  std::int32_t recNo = 0;
-  Steps steps;
-  const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, r.data()); },
-                               [&] { isam::DbDeleteRecord(fs, recNo); }) &&
-                      steps.Do([&] { isam::DbAddKey(fs, 1, recNo, key1); },
-                               [&] { isam::DbDeleteKey(fs, 1, recNo, key1); }) &&
-                      steps.Do([&] { isam::DbAddKey(fs, 2, recNo, key2); },
-                               [&] { isam::DbDeleteKey(fs, 2, recNo, key2); });
-  if (stored && !d.phoneAddAfterUnlock) PhoneAdd(r, true);
-  bool ok = Unlock() && stored;
-  if (!stored) FreeLinkSlot(LinkSlotOf(r));
-  if (ok && d.phoneAddAfterUnlock) PhoneAdd(r, false);
-  return ok;
+  for (;;) {
+    // A record not stored gives its slot back, or every refused lock or
+    // failed store would leave a claimed slot that no record points at.
+    if (!LockForWrite()) {
+      FreeLinkSlot(LinkSlotOf(r));
+      return false;
+    }
+    std::int32_t recNo = 0;
+    Steps steps;
+    const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, r.data()); },
+                                 [&] { isam::DbDeleteRecord(fs, recNo); }) &&
+                        steps.Do([&] { isam::DbAddKey(fs, 1, recNo, key1); },
+                                 [&] { isam::DbDeleteKey(fs, 1, recNo, key1); }) &&
+                        steps.Do([&] { isam::DbAddKey(fs, 2, recNo, key2); },
+                                 [&] { isam::DbDeleteKey(fs, 2, recNo, key2); });
+    if (stored && !d.phoneAddAfterUnlock) PhoneAdd(r, true);
+    bool retry = false;
+    const bool released = UnlockForWrite(&retry);
+    if (stored) {
+      // Only the phone entry can have been refused here: it is added again
+      // in a lock cycle of its own.
+      if (released && (d.phoneAddAfterUnlock || retry)) PhoneAdd(r, false);
+      return released;
+    }
+    if (!retry) {
+      FreeLinkSlot(LinkSlotOf(r));
+      return false;
+    }
+  }
 }
 
 StoreResult StoreChangedRecord(const Record& disk, const Record& edited, std::int32_t recNo) {
   const BookDescription& d = Desc();
-  if (!LockForWrite()) return StoreResult::kFailed;
-  bool read = false;
-  const Record now = ReadDisk(recNo, read);
-  if (!read || ReservedOf(now) != 0 || !SameFields(d, now, disk)) {
-    Unlock();
-    if (!read) return StoreResult::kFailed;
-    return ReservedOf(now) != 0 ? StoreResult::kDeletedMeanwhile : StoreResult::kChangedMeanwhile;
-  }
-  Record stored = edited;
-  SetReserved(stored, 0);
-  SetLinkSlot(stored, LinkSlotOf(now));
   isam::FileSet* fs = Book.AddressSet;
-  const std::string old1 = RecordKey(d, now, 1), old2 = RecordKey(d, now, 2);
-  const std::string new1 = RecordKey(d, stored, 1), new2 = RecordKey(d, stored, 2);
-  Steps steps;
-  const bool ok = steps.Do([&] { isam::DbPutRecord(fs, recNo, stored.data()); },
-                           [&] { isam::DbPutRecord(fs, recNo, now.data()); }) &&
-                  steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
-                  steps.Do([&] { isam::DbAddKey(fs, 1, recNo, new1); },
-                           [&] { isam::DbDeleteKey(fs, 1, recNo, new1); }) &&
-                  steps.Do([&] { isam::DbAddKey(fs, 2, recNo, new2); },
-                           [&] { isam::DbDeleteKey(fs, 2, recNo, new2); });
-  const bool released = Unlock();
-  return ok && released ? StoreResult::kStored : StoreResult::kFailed;
+  for (;;) {
+    if (!LockForWrite()) return StoreResult::kFailed;
+    bool read = false;
+    const Record now = ReadDisk(recNo, read);
+    if (!read || ReservedOf(now) != 0 || !SameFields(d, now, disk)) {
+      UnlockForWrite();
+      if (!read) return StoreResult::kFailed;
+      return ReservedOf(now) != 0 ? StoreResult::kDeletedMeanwhile : StoreResult::kChangedMeanwhile;
+    }
+    Record stored = edited;
+    SetReserved(stored, 0);
+    SetLinkSlot(stored, LinkSlotOf(now));
+    const std::string old1 = RecordKey(d, now, 1), old2 = RecordKey(d, now, 2);
+    const std::string new1 = RecordKey(d, stored, 1), new2 = RecordKey(d, stored, 2);
+    Steps steps;
+    const bool ok = steps.Do([&] { isam::DbPutRecord(fs, recNo, stored.data()); },
+                             [&] { isam::DbPutRecord(fs, recNo, now.data()); }) &&
+                    steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
+                    steps.Do([&] { isam::DbAddKey(fs, 1, recNo, new1); },
+                             [&] { isam::DbDeleteKey(fs, 1, recNo, new1); }) &&
+                    steps.Do([&] { isam::DbAddKey(fs, 2, recNo, new2); },
+                             [&] { isam::DbDeleteKey(fs, 2, recNo, new2); });
+    bool retry = false;
+    const bool released = UnlockForWrite(&retry);
+    if (ok || !retry) return ok && released ? StoreResult::kStored : StoreResult::kFailed;
+  }
 }
 
 void SaveUpdate(const Record& preEdit) {
@@ -148,6 +154,13 @@ void SaveUpdate(const Record& preEdit) {
     Book.CurrentRecord = base;
     ShowRecord(base);
   };
+  // The record is gone: the edit is discarded and, as after a Delete, a
+  // neighbour takes its place on screen.
+  auto deletedMeanwhile = [&preEdit] {
+    common::ShowMessage(kDeletedByOther, true);
+    ShowRecordCount();
+    ShowNeighbour(preEdit);
+  };
   for (;;) {
     bool read = false;
     const Record disk = ReadDisk(Book.CurrentRecNo, read);
@@ -157,12 +170,12 @@ void SaveUpdate(const Record& preEdit) {
     }
     if (ReservedOf(disk) != 0) {
       ClearMessageLine();
-      common::ShowMessage(kDeletedByOther, true);
+      deletedMeanwhile();
       return;
     }
     if (!SameFields(d, disk, base)) {
       const common::KeyCode answer =
-          common::AskYesNo(kModifiedOverwrite, 1, d.help.overwriteQuestion);
+          common::AskFreshYesNo(kModifiedOverwrite, 1, d.help.overwriteQuestion);
       ClearMessageLine();
       if (answer != 'Y') {
         // The user edits the other station's version instead.
@@ -175,6 +188,9 @@ void SaveUpdate(const Record& preEdit) {
       base = disk;
     }
     ClearMessageLine();
+    // The record keeps the slot it holds on disk; its phone entry is found
+    // by that slot.
+    SetLinkSlot(Book.CurrentRecord, LinkSlotOf(disk));
     switch (StoreChangedRecord(base, Book.CurrentRecord, Book.CurrentRecNo)) {
       case StoreResult::kStored:
         PhoneUpdate(Book.CurrentRecord);
@@ -184,7 +200,7 @@ void SaveUpdate(const Record& preEdit) {
         notStored();
         return;
       case StoreResult::kDeletedMeanwhile:
-        common::ShowMessage(kDeletedByOther, true);
+        deletedMeanwhile();
         return;
       case StoreResult::kChangedMeanwhile:
         break;  // read again and ask
@@ -192,9 +208,47 @@ void SaveUpdate(const Record& preEdit) {
   }
 }
 
+namespace {
+
+enum class Removal { kRemoved, kFailed, kChangedMeanwhile, kDeletedMeanwhile };
+
+// Removes record recNo, which must still be current, with its keys and its
+// phone entry under one write lock; the notes file and the slot follow only
+// a removal that succeeded.
+Removal RemoveRecord(const Record& current, std::int32_t recNo, Record& disk) {
+  const BookDescription& d = Desc();
+  isam::FileSet* fs = Book.AddressSet;
+  for (;;) {
+    if (!LockForWrite()) return Removal::kFailed;
+    bool read = false;
+    disk = ReadDisk(recNo, read);
+    if (!read || ReservedOf(disk) != 0 || !SameFields(d, disk, current)) {
+      UnlockForWrite();
+      if (!read) return Removal::kFailed;
+      return ReservedOf(disk) != 0 ? Removal::kDeletedMeanwhile : Removal::kChangedMeanwhile;
+    }
+    const std::string key1 = RecordKey(d, disk, 1), key2 = RecordKey(d, disk, 2);
+    Steps steps;
+    const bool ok = steps.DeleteKey(1, recNo, key1) && steps.DeleteKey(2, recNo, key2) &&
+                    steps.Do([&] { isam::DbDeleteRecord(fs, recNo); }, [] {});
+    if (ok) PhoneDelete(LinkSlotOf(disk), true);
+    bool retry = false;
+    const bool released = UnlockForWrite(&retry);
+    if (ok) {
+      if (!released) return Removal::kFailed;
+      if (d.hooks.deleteNotes) d.hooks.deleteNotes(disk);
+      FreeLinkSlot(LinkSlotOf(disk));
+      return Removal::kRemoved;
+    }
+    if (!retry) return Removal::kFailed;
+  }
+}
+
+}  // namespace
+
 void DeleteCurrent() {
   const BookDescription& d = Desc();
-  const common::KeyCode answer = common::AskYesNo(kDeleteQuestion, 1, d.help.deleteQuestion);
+  const common::KeyCode answer = common::AskFreshYesNo(kDeleteQuestion, 1, d.help.deleteQuestion);
   ClearMessageLine();
   if (answer != 'Y') return;
 
@@ -202,33 +256,28 @@ void DeleteCurrent() {
   const std::int32_t recNo = Book.CurrentRecNo;
   bool read = false;
   Record disk = ReadDisk(recNo, read);
-  if (read && ReservedOf(disk) == 0 && SameFields(d, disk, current)) {
-    if (!LockForWrite()) return;
-    disk = ReadDisk(recNo, read);
-    if (read && ReservedOf(disk) == 0 && SameFields(d, disk, current)) {
-      isam::FileSet* fs = Book.AddressSet;
-      const std::string key1 = RecordKey(d, disk, 1), key2 = RecordKey(d, disk, 2);
-      Steps steps;
-      bool ok = steps.DeleteKey(1, recNo, key1) && steps.DeleteKey(2, recNo, key2) &&
-                steps.Do([&] { isam::DbDeleteRecord(fs, recNo); }, [] {});
-      if (ok) PhoneDelete(LinkSlotOf(disk), true);
-      ok = Unlock() && ok;
-      if (ok) {
-        if (d.hooks.deleteNotes) d.hooks.deleteNotes(disk);
-        FreeLinkSlot(LinkSlotOf(disk));
-      }
-      ShowRecordCount();
-      if (ok) ShowNeighbour(disk);
-      return;
-    }
-    Unlock();
-  }
   if (!read) return;
+  Removal removal = Removal::kChangedMeanwhile;
   if (ReservedOf(disk) != 0) {
-    common::ShowMessage(kDeletedByOther, true);
-    ShowRecordCount();
-    ShowNeighbour(disk);
-    return;
+    removal = Removal::kDeletedMeanwhile;
+  } else if (SameFields(d, disk, current)) {
+    removal = RemoveRecord(current, recNo, disk);
+  }
+  switch (removal) {
+    case Removal::kRemoved:
+      ShowRecordCount();
+      ShowNeighbour(current);
+      return;
+    case Removal::kFailed:
+      ShowRecordCount();
+      return;
+    case Removal::kDeletedMeanwhile:
+      common::ShowMessage(kDeletedByOther, true);
+      ShowRecordCount();
+      ShowNeighbour(current);
+      return;
+    case Removal::kChangedMeanwhile:
+      break;
   }
   common::ShowMessage(kModifiedByOther, true);
   ClearMessageLine();
@@ -238,10 +287,6 @@ void DeleteCurrent() {
   ShowRecord(Book.CurrentRecord);
 }
 
-namespace {
-
-// After a delete: the record at or after the deleted one in key 1 order,
-// or the first one when none follows.
 void ShowNeighbour(const Record& deleted) {
   isam::FileSet* fs = Book.AddressSet;
   isam::DbClearKey(fs, 1);
@@ -268,7 +313,5 @@ void ShowNeighbour(const Record& deleted) {
   if (!isam::DbOk) ShowDbError(isam::DbError);
   ShowRecord(Book.CurrentRecord);
 }
-
-}  // namespace
 
 }  // namespace book

@@ -42,4 +42,9 @@ void SaveUpdate(const Record& preEdit);
 // Main menu Delete on the record shown.
 void DeleteCurrent();
 
+// After the record deleted has gone (by this station or another): the
+// record at or after it in key 1 order, or the first one when none follows,
+// read and shown; "The database is now empty" when none is left.
+void ShowNeighbour(const Record& deleted);
+
 }  // namespace book
