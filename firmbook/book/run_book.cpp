@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 
 #include "common/centring.h"
 #include "common/colour_scheme.h"
@@ -24,6 +25,7 @@
 #include "firmbook/book/state.h"
 #include "firmbook/book/transfer.h"
 #include "isam/database.h"
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
 
@@ -35,6 +37,7 @@ using common::ColourTable;
 using common::KeyCode;
 
 constexpr std::uint32_t kPoolStep = 10000;
+constexpr unsigned kBusyPauseMs = 25;  // to 50 ms between two tries
 constexpr std::string_view kAddressCorrupt = "Address data may be corrupt.";
 constexpr std::string_view kPhoneCorrupt = "Phone data may be corrupt.";
 
@@ -85,6 +88,55 @@ bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t reco
     isam::DbCreateFileSet(fs, name, recordLength, keyCount, keys);
   }
   return isam::DbOk;
+}
+
+// The engine reports a control file it may not write as busy, as it does
+// one that another station holds; only the second is worth waiting for.
+int ControlFileAccess(const std::string& name) {
+  platform::DosHandle h = -1;
+  const int code =
+      platform::DosOpen(name + ".DIA", platform::kDosReadWrite | platform::kDosDenyNone, h);
+  if (code == platform::kDosOk) platform::DosClose(h);
+  return code;
+}
+
+// One set of the book, opened or created. A station that changes the set
+// holds its open lock for that moment, so a busy set is tried again, with
+// its waiting shown, for about kBusyWaitMs before the start gives up.
+bool OpenSet(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength, int keyCount,
+             const isam::KeyTable& keys, const BusyTexts& texts) {
+  // Stations that start together must not try in step.
+  static std::minstd_rand spread(std::random_device{}());
+  unsigned waited = 0;
+  bool shown = false;
+  for (;;) {
+    if (OpenOrCreate(fs, name, recordLength, keyCount, keys)) break;
+    if (isam::DbErrorClass() != 2) {
+      common::ShowMessage(kFilesNotOpened, true);
+      return false;
+    }
+    if (isam::DbError == isam::kErrControlBusy) {
+      int code = ControlFileAccess(name);
+      if (code == platform::kDosAccessDenied) {
+        common::ReportDosError(name + ".DIA", code, false);
+        platform::Delay(common::kMessageWaitMs);
+        common::ShowMessage(kFilesNotOpened, true);
+        return false;
+      }
+    }
+    if (waited >= kBusyWaitMs) {
+      common::ShowMessage(isam::DbError == isam::kErrControlBusy ? texts.gaveUp : kFilesNotOpened,
+                          true);
+      return false;
+    }
+    if (!shown) common::ShowMessage(texts.waiting, false);
+    shown = true;
+    const unsigned pause = kBusyPauseMs + static_cast<unsigned>(spread() % kBusyPauseMs);
+    platform::Delay(pause);
+    waited += pause;
+  }
+  if (shown) common::ClearStatusLine();
+  return true;
 }
 
 [[noreturn]] void EndAfterFailedStart() {
@@ -244,11 +296,10 @@ void RebuildProgress(int keyNo, std::int32_t count, std::int32_t written, const 
 
 bool OpenBookFiles() {
   const BookDescription& d = Desc();
-  const bool ok = (!Book.PhoneLinkOn || OpenOrCreate(Book.PhoneSet, Book.PhoneBase,
-                                                     kPhoneRecordLength, 3, PhoneKeys())) &&
-                  OpenOrCreate(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys());
-  if (!ok) common::ShowMessage(kFilesNotOpened, true);
-  return ok;
+  return (!Book.PhoneLinkOn || OpenSet(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength, 3,
+                                       PhoneKeys(), kPhoneBookBusy)) &&
+         OpenSet(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys(),
+                 kAddressBookBusy);
 }
 
 void CloseBookFiles() {
