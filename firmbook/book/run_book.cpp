@@ -25,9 +25,11 @@
 #include "firmbook/book/state.h"
 #include "firmbook/book/transfer.h"
 #include "isam/database.h"
+#include "isam/lock_state.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "platform/signal_handling.h"
 
 namespace book {
 
@@ -102,7 +104,8 @@ int ControlFileAccess(const std::string& name) {
 
 // One set of the book, opened or created. A station that changes the set
 // holds its open lock for that moment, so a busy set is tried again, with
-// its waiting shown, for about kBusyWaitMs before the start gives up.
+// its waiting shown, for about kBusyWaitMs before the start gives up
+// (at once in the single-user kind).
 bool OpenSet(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength, int keyCount,
              const isam::KeyTable& keys, const BusyTexts& texts) {
   // Stations that start together must not try in step.
@@ -124,7 +127,8 @@ bool OpenSet(isam::FileSet*& fs, const std::string& name, std::int32_t recordLen
         return false;
       }
     }
-    if (waited >= kBusyWaitMs) {
+    // A single-user station holds its sets for its whole run.
+    if (waited >= kBusyWaitMs || isam::DbNetKind() == 0) {
       common::ShowMessage(isam::DbError == isam::kErrControlBusy ? texts.gaveUp : kFilesNotOpened,
                           true);
       return false;
@@ -143,6 +147,26 @@ bool OpenSet(isam::FileSet*& fs, const std::string& name, std::int32_t recordLen
   isam::DbDonePagePool();
   StationFileStep();
   platform::Halt(0);
+}
+
+// The main menu loop has run (the codes are loaded and may be saved).
+bool menuStarted = false;
+
+bool WriteLocked(const isam::FileSet* fs) {
+  return fs != nullptr && fs->lock != nullptr && fs->lock->writeLocked;
+}
+
+// A hang-up or a request to stop ends the run as Esc at the menu does:
+// what the codes hold is saved, the files are closed and the station given
+// back; an edit not yet stored is lost, as with Esc. A change half done
+// under the write lock is not published: the engine's own close then
+// leaves that set marked for the rebuild, as a kill would.
+void EndRunOnStop() {
+  if (!platform::EndingOnStop()) return;
+  if (WriteLocked(Book.AddressSet) || WriteLocked(Book.PhoneSet)) return;
+  if (menuStarted && Desc().hooks.save) Desc().hooks.save();
+  CloseBookFiles();
+  platform::SetExitCode(0);
 }
 
 void CloseSet(isam::FileSet*& fs, std::string_view corrupt) {
@@ -333,6 +357,8 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
   common::LoadSettings();
   // From here on a failure is logged, also one of the configuration file.
   common::InstallFatalExitHandler();
+  menuStarted = false;
+  platform::AddExitProc(EndRunOnStop);
   common::ProgramName = desc.programName;
   common::SetHelpProvider(desc.helpText);
   Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
@@ -351,7 +377,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
     if (isam::DbNetKind() == 2) {
       isam::DbTakeStation(common::DataPath + std::string(kStationFile));
       if (!isam::DbOk) {
-        ShowDbError(isam::DbError);
+        ShowStationFileError(isam::DbError);
         EndAfterFailedStart();
       }
     }
@@ -364,6 +390,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
       EndAfterFailedStart();
     }
     if (desc.hooks.load) desc.hooks.load();
+    menuStarted = true;
     MainMenuLoop();
   }
   CloseBookFiles();
