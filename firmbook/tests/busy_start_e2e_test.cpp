@@ -57,7 +57,8 @@ TEST_F(BusyStartE2E, EightImportsStartedTogetherAllStore) {
   ASSERT_EQ(Qbxsetup("import " + firmbook::testing::Quoted(Contacts("Seed", 1).string())), 0);
   constexpr int kImports = 8, kLines = 150;
   std::vector<fs::path> files;
-  for (int i = 0; i < kImports; ++i) files.push_back(Contacts("Imp" + std::to_string(i) + "x", kLines));
+  for (int i = 0; i < kImports; ++i)
+    files.push_back(Contacts("Imp" + std::to_string(i) + "x", kLines));
   std::vector<pid_t> running;
   for (const fs::path& f : files) running.push_back(StartImport(f));
   for (int i = 0; i < kImports; ++i) {
