@@ -7,12 +7,15 @@
 #include "common/text_utils.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "platform/signal_handling.h"
 
 namespace common {
 
 platform::PString<20> ProgramName;
 
 namespace {
+std::string failureSubject;
+
 constexpr std::string_view kFatalText = "Fatal QBX Error";
 constexpr std::string_view kPressAnyKey = "Press any key";
 
@@ -33,8 +36,19 @@ bool NormalEnd(int code) {
 void FatalExitHandler() {
   const int code = platform::ExitCode();
   if (NormalEnd(code)) return;
+  // A hang-up or a request to stop is the user's, not a fault.
+  if (code == platform::kStopExitCode && platform::EndingOnStop()) return;
   LogError();
-  ShowMessage(IntToStr(code) + ": " + std::string(kFatalText), true);
+  std::string text = IntToStr(code) + ": " + std::string(kFatalText);
+  if (!failureSubject.empty()) {
+    text += " - ";
+    // The end of a long subject is what names the file.
+    const std::size_t room = static_cast<std::size_t>(kMessageWidth) - 1 - text.size();
+    text += failureSubject.size() <= room
+                ? failureSubject
+                : "..." + failureSubject.substr(failureSubject.size() - (room - 3));
+  }
+  ShowMessage(text, true);
   // A plain halt: the run-time system's own report is not shown.
   platform::Halt(1);
 }
@@ -47,7 +61,8 @@ void LogError() {
   const platform::ErrorLocation where = platform::ErrorAddr();
   const std::string line = "QBX Error " + IntToStr(platform::ExitCode()) + " in " +
                            ProgramName.str() + " at " + HexWord(where.segment) + ":" +
-                           HexWord(where.offset) + "\r\n";
+                           HexWord(where.offset) +
+                           (failureSubject.empty() ? "" : " - " + failureSubject) + "\r\n";
   platform::DosHandle log = -1;
   if (platform::DosOpen(kErrorLogName, platform::kDosWriteOnly, log) != 0) {
     if (int code = platform::DosCreate(kErrorLogName, 0, log); code != 0) platform::RunError(code);
@@ -60,6 +75,10 @@ void LogError() {
   platform::DosClose(log);
   if (code != 0) platform::RunError(code);
   if (done < line.size()) platform::RunError(101);
+}
+
+void SetFailureSubject(std::string_view what) {
+  failureSubject = what;
 }
 
 std::string_view DosErrorText(int code) {

@@ -17,7 +17,8 @@ constexpr std::string_view kErrorLogName = "QBXERROR.ERR";
 extern platform::PString<20> ProgramName;
 
 // Exit procedure: an exit code of 0 or 99 is a normal end and passes on
-// unchanged; any other is logged (LogError), shown as "<code>: Fatal QBX
+// unchanged, and so is a stop request (a hang-up, SIGTERM); any other is
+// logged (LogError), shown as "<code>: Fatal QBX
 // Error" for 3 seconds (ShowMessage), and the program ends with a plain
 // Halt(1). A log that cannot be written ends it with that DOS error instead,
 // and its run-time report.
@@ -27,10 +28,16 @@ void FatalExitHandler();
 void InstallFatalExitHandler();
 
 // Appends "QBX Error <code> in <ProgramName> at SSSS:OOOO" and CR LF for the
-// current exit code and failure location, creating the log on first use. A
+// current exit code and failure location, creating the log on first use;
+// with a failure subject set, " - <subject>" comes before the line end. A
 // log that cannot be opened, created or written ends the program with that
 // DOS error.
 void LogError();
+
+// What a step whose failure ends the program works on, in words that name
+// it ("C:\DATA\CACFG30.DAT is too short"): the fatal end adds it to its log
+// line and its message. Set just before the step, "" after it.
+void SetFailureSubject(std::string_view what);
 
 // The DOS text for a code ("File not found", ...), "" for a code without one.
 std::string_view DosErrorText(int code);

@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t terminalGone = 0;
+bool endingOnStop = false;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t faultDepth = 0;
 volatile EmergencyRestore emergencyRestore = nullptr;
@@ -30,9 +32,22 @@ void Wake() {
   }
 }
 
-void OnStop(int) {
+void OnStop(int sig) {
+  if (sig == SIGHUP) terminalGone = 1;
   stopRequested = 1;
   Wake();
+}
+
+// A terminal that hung up is nobody's: what the program still draws, and
+// the console's giving back, go to the null device, and its reads end at
+// once. Standard streams that are no terminal (a log, a pipe) stay.
+void LetGoOfTerminal() {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) return;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) == 1) dup2(null, fd);
+  }
+  close(null);
 }
 
 void OnResize(int) {
@@ -127,7 +142,29 @@ bool StopRequested() {
 }
 
 void ActOnStopRequest() {
-  if (stopRequested && !Ending()) Halt(255);
+  if (!stopRequested || Ending()) return;
+  if (terminalGone) LetGoOfTerminal();
+  endingOnStop = true;
+  Halt(kStopExitCode);
+}
+
+void RequestStop(bool hungUp) {
+  if (hungUp) terminalGone = 1;
+  stopRequested = 1;
+}
+
+bool EndingOnStop() {
+  return endingOnStop && Ending();
+}
+
+bool TerminalGone() {
+  return terminalGone != 0;
+}
+
+void ResetStopRequest() {
+  stopRequested = 0;
+  terminalGone = 0;
+  endingOnStop = false;
 }
 
 void WatchTerminalSize() {

@@ -16,8 +16,12 @@
 // SIGHUP, SIGTERM, SIGINT and SIGQUIT ask the program to stop: the request
 // is noted in the handler and carried out at the next safe point (the
 // console's waits for a key and its pauses, which a signal interrupts) as
-// Halt(255), so that the exit procedures close the files. SIGPIPE is
-// ignored, so a printer pipe that closes is an error code, not the end.
+// Halt(255), so that the exit procedures close the files; they can tell
+// this end from a fault (EndingOnStop) and end in order. After a hang-up
+// the terminal is gone: the standard streams that were terminals are put
+// on the null device first, so nothing more is drawn on it or read from
+// it. SIGPIPE is ignored, so a printer pipe that closes is an error code,
+// not the end.
 #pragma once
 
 namespace platform {
@@ -26,10 +30,21 @@ namespace platform {
 // (so that the terminal library leaves these signals to us).
 void InstallSignalHandling();
 
-// At a safe point: if a stop was requested, ends the program with Halt(255)
-// unless it is ending already.
+constexpr int kStopExitCode = 255;
+
+// At a safe point: if a stop was requested, ends the program with
+// Halt(kStopExitCode) unless it is ending already.
 void ActOnStopRequest();
 bool StopRequested();
+// A stop asked for outside a signal handler: the console whose terminal
+// hung up (hungUp) asks as SIGHUP does.
+void RequestStop(bool hungUp);
+// True while the exit procedures run for a stop request.
+bool EndingOnStop();
+// True once the terminal hung up.
+bool TerminalGone();
+// Forgets a stop request (between tests).
+void ResetStopRequest();
 
 // The terminal's size changes (SIGWINCH) are watched from then on;
 // TakeResizeNotice is true once after each change.

@@ -357,7 +357,8 @@ void TerminalConsole::HangUp() {
   // While it is ending already, every read is Esc, so nothing waits for a
   // key that cannot come.
   hungUp_ = true;
-  if (!Ending()) Halt(255);
+  RequestStop(true);
+  ActOnStopRequest();
 }
 
 void TerminalConsole::Pump(int timeoutMs) {

@@ -1,10 +1,12 @@
 #include "firmbook/book/config.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "common/centring.h"
 #include "common/checked_file.h"
 #include "common/colour_scheme.h"
+#include "common/error_log.h"
 #include "common/field_editor.h"
 #include "common/key_set.h"
 #include "common/message_line.h"
@@ -75,14 +77,33 @@ int ConfigLength() {
   return static_cast<int>((HasEditor() ? 3 : 2) * sizeof(ConfigText));
 }
 
+// A drive letter no mapping and none of the suite's paths uses, for the
+// hint; C: is the suite's own and never offered.
+char FreeDrive() {
+  auto used = [](char d) {
+    for (const std::string* p : {&common::DataPath, &common::ProgramPath, &common::ThirdPath}) {
+      if (p->size() > 1 && (*p)[1] == ':' && std::toupper(static_cast<unsigned char>((*p)[0])) == d)
+        return true;
+    }
+    return platform::EnvironmentValue("QBX_DRIVE_" + std::string(1, d)).has_value();
+  };
+  for (char d = 'D'; d <= 'Z'; ++d)
+    if (!used(d)) return d;
+  return 'D';
+}
+
 // A path longer than a book stores is refused, never cut.
 void RefuseLongPath(std::string_view what, const std::string& path) {
   if (static_cast<int>(path.size()) <= kPathCapacity) return;
-  const char drive = path.size() > 1 && path[1] == ':' ? path[0] : 'C';
   common::ShowError(std::string(what) + " over 50 characters - map it to a drive with QBX_DRIVE_" +
-                        std::string(1, drive),
+                        std::string(1, FreeDrive()),
                     true);
   platform::Halt(0);
+}
+
+std::string WithBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
 }
 
 // The question on a main screen of its own; true when the directory was
@@ -122,6 +143,11 @@ std::string ReplaceFirst(std::string text, std::string_view pattern, std::string
   return text;
 }
 
+std::string DosText(int code) {
+  const std::string_view text = common::DosErrorText(code);
+  return text.empty() ? "DOS error " + std::to_string(code) : std::string(text);
+}
+
 std::string ThreeDigits(int n) {
   std::string s = std::to_string(n);
   return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
@@ -142,11 +168,13 @@ void SettleDataDir(const std::vector<std::string>& args) {
   const std::string first = args.empty() ? std::string() : common::UpperStr(args[0]);
   if (first.rfind("/D", 0) == 0) {
     dir = first.substr(2);
+    // Refused before it is offered for creation: a book could not use it.
+    RefuseLongPath("Data directory", WithBackslash(dir));
     if (!DirectoryExists(dir) && !AskCreateDataDir(dir)) platform::Halt(0);
   } else {
     dir = common::DataPath;
   }
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  dir = WithBackslash(dir);
   RefuseLongPath("Data directory", dir);
   Book.DataDir = dir;
   Book.NamesBase = dir + std::string(Desc().namesFile);
@@ -182,12 +210,21 @@ void LoadConfig() {
     const std::string bytes = ConfigBytes();
     const int written =
         common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    if (written != 0) platform::RunError(written);
+    if (written != 0) {
+      common::SetFailureSubject(name + " cannot be written: " + DosText(written));
+      platform::RunError(written);
+    }
   } else if (code != 0) {
+    // The data path of GEN30.DAT is used without a check until here.
+    common::SetFailureSubject(code == platform::kDosPathNotFound
+                                  ? "data directory " + Book.DataDir + " does not exist"
+                                  : name + ": " + DosText(code));
     platform::RunError(code);
   } else {
     std::string bytes(static_cast<std::size_t>(ConfigLength()), '\0');
+    if (file.FileSize() == 0) common::SetFailureSubject(name + " is too short");
     file.Read(bytes.data());
+    common::SetFailureSubject("");
     file.Close();
     TakeConfigBytes(bytes);
   }
@@ -273,6 +310,22 @@ void ConfigureScreen() {
   const int code =
       common::TryWriteWholeFile(name, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (code != 0) platform::Halt(kSaveFailedExit);
+}
+
+void ShowStationFileError(int error) {
+  const std::string name = common::DataPath + std::string(kStationFile);
+  // The engine keeps no DOS code; the file itself tells whether it may be
+  // written. One that is not there could not be created, where the
+  // directory exists: the directory is read-only.
+  platform::DosHandle h = -1;
+  int code = platform::DosOpen(name, platform::kDosReadWrite | platform::kDosDenyNone, h);
+  if (code == platform::kDosOk) platform::DosClose(h);
+  if (code == platform::kDosFileNotFound && error == isam::kErrDos &&
+      DirectoryExists(common::DataPath))
+    code = platform::kDosAccessDenied;
+  const std::string reason =
+      code == platform::kDosAccessDenied ? DosText(code) : " Error  : " + std::to_string(error);
+  common::ShowMessage("Station file " + name + ": " + reason, true);
 }
 
 void StationFileStep() {

@@ -47,6 +47,11 @@ std::string SubstitutePhonePath(std::string_view path, std::uint8_t userNumber,
 // cannot be reopened).
 void ConfigureScreen();
 
+// Shows why the station file refused a station number (error, from
+// DbTakeStation), naming the file: a data directory that may not be
+// written gives its DOS text, anything else the error number.
+void ShowStationFileError(int error);
+
 // The station-file step of every way out: gives back the station number a
 // run in network kind 2 took (kStationFailure and the end on failure).
 void StationFileStep();

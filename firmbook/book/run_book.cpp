@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 
 #include "common/centring.h"
 #include "common/colour_scheme.h"
@@ -24,8 +25,11 @@
 #include "firmbook/book/state.h"
 #include "firmbook/book/transfer.h"
 #include "isam/database.h"
+#include "isam/lock_state.h"
+#include "platform/clock.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "platform/signal_handling.h"
 
 namespace book {
 
@@ -35,6 +39,7 @@ using common::ColourTable;
 using common::KeyCode;
 
 constexpr std::uint32_t kPoolStep = 10000;
+constexpr unsigned kBusyPauseMs = 25;  // to 50 ms between two tries
 constexpr std::string_view kAddressCorrupt = "Address data may be corrupt.";
 constexpr std::string_view kPhoneCorrupt = "Phone data may be corrupt.";
 
@@ -87,10 +92,81 @@ bool OpenOrCreate(isam::FileSet*& fs, const std::string& name, std::int32_t reco
   return isam::DbOk;
 }
 
+// The engine reports a control file it may not write as busy, as it does
+// one that another station holds; only the second is worth waiting for.
+int ControlFileAccess(const std::string& name) {
+  platform::DosHandle h = -1;
+  const int code =
+      platform::DosOpen(name + ".DIA", platform::kDosReadWrite | platform::kDosDenyNone, h);
+  if (code == platform::kDosOk) platform::DosClose(h);
+  return code;
+}
+
+// One set of the book, opened or created. A station that changes the set
+// holds its open lock for that moment, so a busy set is tried again, with
+// its waiting shown, for about kBusyWaitMs before the start gives up
+// (at once in the single-user kind).
+bool OpenSet(isam::FileSet*& fs, const std::string& name, std::int32_t recordLength, int keyCount,
+             const isam::KeyTable& keys, const BusyTexts& texts) {
+  // Stations that start together must not try in step.
+  static std::minstd_rand spread(std::random_device{}());
+  unsigned waited = 0;
+  bool shown = false;
+  for (;;) {
+    if (OpenOrCreate(fs, name, recordLength, keyCount, keys)) break;
+    if (isam::DbErrorClass() != 2) {
+      common::ShowMessage(kFilesNotOpened, true);
+      return false;
+    }
+    if (isam::DbError == isam::kErrControlBusy) {
+      int code = ControlFileAccess(name);
+      if (code == platform::kDosAccessDenied) {
+        common::ReportDosError(name + ".DIA", code, false);
+        platform::Delay(common::kMessageWaitMs);
+        common::ShowMessage(kFilesNotOpened, true);
+        return false;
+      }
+    }
+    // A single-user station holds its sets for its whole run.
+    if (waited >= kBusyWaitMs || isam::DbNetKind() == 0) {
+      common::ShowMessage(isam::DbError == isam::kErrControlBusy ? texts.gaveUp : kFilesNotOpened,
+                          true);
+      return false;
+    }
+    if (!shown) common::ShowMessage(texts.waiting, false);
+    shown = true;
+    const unsigned pause = kBusyPauseMs + static_cast<unsigned>(spread() % kBusyPauseMs);
+    platform::Delay(pause);
+    waited += pause;
+  }
+  if (shown) common::ClearStatusLine();
+  return true;
+}
+
 [[noreturn]] void EndAfterFailedStart() {
   isam::DbDonePagePool();
   StationFileStep();
   platform::Halt(0);
+}
+
+// The main menu loop has run (the codes are loaded and may be saved).
+bool menuStarted = false;
+
+bool WriteLocked(const isam::FileSet* fs) {
+  return fs != nullptr && fs->lock != nullptr && fs->lock->writeLocked;
+}
+
+// A hang-up or a request to stop ends the run as Esc at the menu does:
+// what the codes hold is saved, the files are closed and the station given
+// back; an edit not yet stored is lost, as with Esc. A change half done
+// under the write lock is not published: the engine's own close then
+// leaves that set marked for the rebuild, as a kill would.
+void EndRunOnStop() {
+  if (!platform::EndingOnStop()) return;
+  if (WriteLocked(Book.AddressSet) || WriteLocked(Book.PhoneSet)) return;
+  if (menuStarted && Desc().hooks.save) Desc().hooks.save();
+  CloseBookFiles();
+  platform::SetExitCode(0);
 }
 
 void CloseSet(isam::FileSet*& fs, std::string_view corrupt) {
@@ -244,11 +320,10 @@ void RebuildProgress(int keyNo, std::int32_t count, std::int32_t written, const 
 
 bool OpenBookFiles() {
   const BookDescription& d = Desc();
-  const bool ok = (!Book.PhoneLinkOn || OpenOrCreate(Book.PhoneSet, Book.PhoneBase,
-                                                     kPhoneRecordLength, 3, PhoneKeys())) &&
-                  OpenOrCreate(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys());
-  if (!ok) common::ShowMessage(kFilesNotOpened, true);
-  return ok;
+  return (!Book.PhoneLinkOn || OpenSet(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength, 3,
+                                       PhoneKeys(), kPhoneBookBusy)) &&
+         OpenSet(Book.AddressSet, Book.NamesBase, d.recordLength, 2, AddressKeys(),
+                 kAddressBookBusy);
 }
 
 void CloseBookFiles() {
@@ -282,6 +357,8 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
   common::LoadSettings();
   // From here on a failure is logged, also one of the configuration file.
   common::InstallFatalExitHandler();
+  menuStarted = false;
+  platform::AddExitProc(EndRunOnStop);
   common::ProgramName = desc.programName;
   common::SetHelpProvider(desc.helpText);
   Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
@@ -300,7 +377,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
     if (isam::DbNetKind() == 2) {
       isam::DbTakeStation(common::DataPath + std::string(kStationFile));
       if (!isam::DbOk) {
-        ShowDbError(isam::DbError);
+        ShowStationFileError(isam::DbError);
         EndAfterFailedStart();
       }
     }
@@ -313,6 +390,7 @@ void RunBook(const BookDescription& desc, const std::vector<std::string>& args) 
       EndAfterFailedStart();
     }
     if (desc.hooks.load) desc.hooks.load();
+    menuStarted = true;
     MainMenuLoop();
   }
   CloseBookFiles();

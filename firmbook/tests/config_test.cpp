@@ -21,6 +21,11 @@ std::vector<std::string> ConfigTexts(const std::string& bytes) {
   return texts;
 }
 
+// A message line's text without the blank it starts with.
+std::string Unpadded(const std::string& line) {
+  return line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+}
+
 class ConfigTest : public BookTest {
  protected:
   std::string Config() const { return FileBytes(DataDir() / "CACFG30.DAT"); }
@@ -144,11 +149,46 @@ TEST_F(ConfigTest, DataDirectoryLongerThanABookStoresIsRefused) {
   EXPECT_FALSE(fs::exists(DataDir() / std::string(60, 'A') / "CACFG30.DAT"));
 }
 
+TEST_F(ConfigTest, MissingLongDataDirectoryIsRefusedBeforeTheQuestion) {
+  const std::string dir = dataPath + "\\" + std::string(60, 'B');
+  keys.Idle(20);
+  EXPECT_EQ(Run({"/D" + dir}), 0);
+  ASSERT_EQ(keys.messages.size(), 1u);
+  EXPECT_NE(keys.messages[0].find("QBX_DRIVE_D"), std::string::npos) << keys.messages[0];
+  EXPECT_FALSE(fs::exists(DataDir() / std::string(60, 'B'))) << "never created";
+  for (const auto& screen : keys.screensAtKeys)
+    EXPECT_EQ(std::string(screen.begin(), screen.end()).find(book::kCreateDataDir.substr(0, 30)),
+              std::string::npos);
+}
+
 TEST_F(ConfigTest, UnreadableConfigurationIsNeverReplaced) {
   std::ofstream(DataDir() / "CACFG30.DAT") << "short";
   EXPECT_EQ(Run(), 1) << "a short file ends the program";
   EXPECT_EQ(Config(), "short");
-  EXPECT_NE(FileBytes(scratch.path() / "QBXERROR.ERR").find("QBX Error 100 in Firmbook"),
+  const std::string log = FileBytes(scratch.path() / "QBXERROR.ERR");
+  EXPECT_NE(log.find("QBX Error 100 in Firmbook"), std::string::npos) << log;
+  EXPECT_NE(log.find(" - " + DosDataDir() + "CACFG30.DAT is too short\r\n"), std::string::npos)
+      << log;
+  ASSERT_EQ(keys.messages.size(), 1u);
+  EXPECT_EQ(Unpadded(keys.messages[0]).substr(0, 23), "100: Fatal QBX Error - ");
+  EXPECT_NE(keys.messages[0].find("CACFG30.DAT is too short"), std::string::npos);
+}
+
+TEST_F(ConfigTest, MissingDataPathIsNamedInTheFatalMessage) {
+  common::SettingsRecord s{};
+  s.DataPath = dataPath + "\\GONE";
+  s.ProgramPath = dataPath;
+  s.Colours = DistinctColours();
+  s.ColourDisplay = 1;
+  std::ofstream(scratch.path() / "GEN30.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(&s), sizeof s);
+  EXPECT_EQ(Run(), 1);
+  ASSERT_EQ(keys.messages.size(), 1u);
+  // A long subject keeps its end, which names the directory.
+  EXPECT_EQ(Unpadded(keys.messages[0]).substr(0, 21), "3: Fatal QBX Error - ");
+  EXPECT_NE(keys.messages[0].find("\\GONE\\ does not exist"), std::string::npos);
+  EXPECT_NE(FileBytes(scratch.path() / "QBXERROR.ERR")
+                .find(" - data directory " + dataPath + "\\GONE\\ does not exist\r\n"),
             std::string::npos);
 }
 

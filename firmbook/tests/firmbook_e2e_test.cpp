@@ -267,7 +267,7 @@ TEST_F(FirmbookE2E, SingleUserKindRefusesASecondStation) {
   Add(a, {{"Anna", "Smith", "Acme Ltd"}});
   const std::string before = FileBytes(Data() / "CNAMES30.DAT");
   TmuxSession b = Start("", "0");
-  ASSERT_TRUE(b.WaitForText("Files could not be opened. Program aborting.")) << b.ScreenText();
+  ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting.")) << b.ScreenText();
   ASSERT_TRUE(b.WaitForExit(std::chrono::milliseconds(15000)));
   EXPECT_EQ(b.ExitCode(), 0);
   EXPECT_EQ(FileBytes(Data() / "CNAMES30.DAT"), before);

@@ -251,7 +251,7 @@ TEST_F(HomebookStationsE2E, SingleUserKindRefusesASecondStation) {
   const std::string before = FileBytes(Book() / "PNAMES30.DAT");
   {
     TmuxSession b = Home({"/DC:\\HOME"}, "0");
-    ASSERT_TRUE(b.WaitForText("Files could not be opened. Program aborting.")) << b.ScreenText();
+    ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting.")) << b.ScreenText();
     ASSERT_TRUE(b.WaitForExit(milliseconds(15000))) << b.ScreenText();
     EXPECT_EQ(b.ExitCode(), 0);
   }
