@@ -73,6 +73,7 @@ class PhoneBookTest : public BookTest {
   book::PhoneRecord Entry(std::string_view surname, std::string_view company,
                           std::string_view phone, std::int32_t slot) const {
     book::PhoneRecord p{};
+    p.Owner = 'C';  // the book's letter, for a rebuild of key 3
     p.Name = surname;
     p.Company = company;
     p.Phone = phone;
