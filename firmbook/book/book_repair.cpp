@@ -18,6 +18,8 @@ namespace book {
 namespace {
 
 constexpr std::int32_t kSlotChunk = 4096;
+// The message line shows a text after one blank.
+constexpr std::size_t kSummaryWidth = 77;
 
 isam::KeyTable AddressKeyTable() {
   isam::KeyTable keys{};
@@ -219,18 +221,21 @@ bool RepairReport::Repaired() const {
 }
 
 std::string RepairReport::Summary() const {
-  std::vector<std::string> parts;
-  if (phoneRebuilt) parts.push_back("phone book rebuilt");
+  std::vector<std::string> parts, entries;
+  if (phoneRebuilt) parts.push_back("PHONE30 rebuilt");
   const std::int32_t slots = slotsAdded + slotsMarked + slotsFreed;
   if (slots != 0) parts.push_back(Count(slots, "slots"));
-  if (reslotted != 0) parts.push_back(Count(reslotted, "records re-slotted"));
-  if (entriesAdded != 0) parts.push_back(Count(entriesAdded, "entries added"));
-  if (entriesRemoved != 0) parts.push_back(Count(entriesRemoved, "removed"));
-  if (entriesRewritten != 0) parts.push_back(Count(entriesRewritten, "rewritten"));
-  if (parts.empty()) return "Rebuilt: slots and phone entries agree with the records";
+  if (reslotted != 0) parts.push_back(Count(reslotted, "re-slotted"));
+  if (entriesAdded != 0) entries.push_back(Count(entriesAdded, "added"));
+  if (entriesRemoved != 0) entries.push_back(Count(entriesRemoved, "removed"));
+  if (entriesRewritten != 0) entries.push_back(Count(entriesRewritten, "rewritten"));
+  if (parts.empty() && entries.empty())
+    return "Rebuilt: slots and phone entries agree with records";
   std::string text = "Repaired:";
   for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : " ") + parts[i];
-  if (text.size() > 78) text.resize(78);
+  if (!entries.empty()) text += parts.empty() ? " entries:" : "; entries:";
+  for (std::size_t i = 0; i < entries.size(); ++i) text += (i ? ", " : " ") + entries[i];
+  if (text.size() > kSummaryWidth) text.resize(kSummaryWidth);
   return text;
 }
 
@@ -260,7 +265,11 @@ bool RebuildBook(bool rebuildPhone, const KeyReport& onKey, RepairReport& report
     CloseSets();
     return false;
   }
-  RepairSlots(records, report);
+  if (LockForWrite()) {
+    RepairSlots(records, report);
+    isam::DbUnlockAll();
+    if (!isam::DbOk) ShowDbError(isam::DbError);
+  }
   if (PhoneLinked() && OpenPhoneBook(rebuildPhone, HeldCounts(records), report)) {
     ReconcilePhone(records, report);
   }

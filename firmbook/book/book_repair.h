@@ -40,7 +40,7 @@ struct RepairReport {
   std::vector<std::string> details;  // one line per re-slotted record
 
   bool Repaired() const;
-  // One line for the message line (at most 78 characters).
+  // One line for the message line (at most 77 characters).
   std::string Summary() const;
 };
 

@@ -206,20 +206,21 @@ bool WriteSlot(int handle, std::int32_t n, std::string_view text) {
 }
 
 std::int32_t ClaimLinkSlot() {
-  LinkFileState& file = Book.LinkFile;
   // The run's first claim learns the slots the records hold: one pass over
   // the records, outside the slot file's lock (a record stored meanwhile
   // has its slot claimed in the file already).
-  const bool check = !file.checked && Book.AddressSet != nullptr;
+  const bool check = !Book.LinkFile.checked && Book.AddressSet != nullptr;
+  std::vector<std::uint8_t> held;
   if (check) {
     bool read = false;
-    file.held = HeldCounts(LiveRecordSlots(Book.AddressSet, read));
-    if (!read) file.held.clear();
+    held = HeldCounts(LiveRecordSlots(Book.AddressSet, read));
+    if (!read) held.clear();
   }
   std::int32_t claimed = -1;
   StartRepair repair;
   const bool opened = WithLinkFile(true, [&](int h) {
     if (check) {
+      Book.LinkFile.held = std::move(held);
       MarkHeldSlots(h, repair);
       Book.LinkFile.checked = true;
     }
