@@ -12,6 +12,7 @@
 #include "firmbook/book/record_slots.h"
 #include "firmbook/book/state.h"
 #include "isam/database.h"
+#include "platform/dos_file.h"
 
 namespace book {
 
@@ -221,6 +222,7 @@ bool RepairReport::Repaired() const {
 }
 
 std::string RepairReport::Summary() const {
+  if (noBook) return std::string(kNoBookYet);
   std::vector<std::string> parts, entries;
   if (phoneRebuilt) parts.push_back("PHONE30 rebuilt");
   const std::int32_t slots = slotsAdded + slotsMarked + slotsFreed;
@@ -241,6 +243,13 @@ std::string RepairReport::Summary() const {
 
 bool RebuildBook(bool rebuildPhone, const KeyReport& onKey, RepairReport& report) {
   const BookDescription& d = Desc();
+  // A book never stored into has nothing to rebuild: it opens as new.
+  platform::DosFindData found{};
+  if (platform::DosFindFirst(Book.NamesBase + ".DAT", 0, found) != platform::kDosOk &&
+      !isam::RebuildUnfinished(Book.NamesBase)) {
+    report.noBook = true;
+    return true;
+  }
   isam::RebuildFileSet(Book.NamesBase, d.recordLength, 2, AddressKeyTable(),
                        [&](const void* record, int keyNo) -> std::string {
                          Record r = ClearedRecord();

@@ -26,8 +26,11 @@ constexpr std::string_view kBookInUse =
 constexpr std::string_view kPhoneInUse =
     "The phone book is in use by another station - close the others first";
 
+constexpr std::string_view kNoBookYet = "No address book here yet - nothing to rebuild";
+
 // What a rebuild found and put right.
 struct RepairReport {
+  bool noBook = false;  // no address set yet: nothing rebuilt
   bool phoneRebuilt = false;
   bool phoneChecked = false;
   std::int32_t slotsAdded = 0;      // a short slot file extended

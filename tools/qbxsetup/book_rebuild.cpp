@@ -62,7 +62,7 @@ int RebuildBookFiles(const RebuildOptions& o, std::ostream& out, std::ostream& e
     out << report.Summary() << '\n';
     for (const std::string& line : report.details) out << "  " << line << '\n';
     if (Book.PhoneDir.empty()) out << "No phone path is configured: no phone entries checked\n";
-    faults = CheckBook();
+    if (!report.noBook) faults = CheckBook();
     for (const std::string& f : faults) out << "still wrong: " << f << '\n';
   }
   isam::DbDonePagePool();
