@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 constexpr int kKills = 100;
 constexpr int kLinesPerImport = 40;
+// The book starts afresh every so many kills, so that each rebuild stays
+// small and the loop's time goes into the kills.
+constexpr int kKillsPerBook = 10;
 
 struct Book {
   const char* name;
@@ -38,11 +41,17 @@ struct Book {
   std::string (*line)(const std::string& token);
 };
 
+void PrintTo(const Book& book, std::ostream* os) {
+  *os << book.name;
+}
+
 std::string FirmLine(const std::string& token) {
-  return "\"\",\"Anna\",\"Smith\",\"" + token + "\",\"1 High St\",\"\",\"Town\",\"\",\"AB1 2CD\"\r\n";
+  return "\"\",\"Anna\",\"Smith\",\"" + token +
+         "\",\"1 High St\",\"\",\"Town\",\"\",\"AB1 2CD\"\r\n";
 }
 std::string HomeLine(const std::string& token) {
-  return "\"" + token + "\",\"Smith\",\"\",\"1 High St\",\"\",\"Town\",\"\",\"AB1 2CD\",\"0123\",\"\"\r\n";
+  return "\"" + token +
+         "\",\"Smith\",\"\",\"1 High St\",\"\",\"Town\",\"\",\"AB1 2CD\",\"0123\",\"\"\r\n";
 }
 
 class BookKillLoopTest : public ::testing::TestWithParam<Book> {
@@ -118,9 +127,15 @@ TEST_P(BookKillLoopTest, EveryKilledImportIsRestoredWithNothingLostOrDoubled) {
   const Book& book = GetParam();
   std::mt19937 random(20240530);
   std::set<std::string> before;
-  int rebuiltFromRefused = 0;
+  int rebuiltFromRefused = 0, stored = 0;
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
+    if (round % kKillsPerBook == 0) {
+      for (const auto& f : fs::directory_iterator(suite() / "DATA")) {
+        if (f.path().filename() != "CACFG30.DAT") fs::remove_all(f.path());
+      }
+      before.clear();
+    }
     const fs::path file = scratch.path() / "import.csv";
     {
       std::ofstream out(file, std::ios::binary);
@@ -129,23 +144,24 @@ TEST_P(BookKillLoopTest, EveryKilledImportIsRestoredWithNothingLostOrDoubled) {
       }
     }
     const auto killAfter =
-        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(random));
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random));
     Run(BookArgs({"import", file.string()}), false, killAfter);
 
     const auto [code, report] = Run(BookArgs({"rebuild"}), true);
     ASSERT_EQ(code, 0) << report;
     if (report.find("nothing to rebuild") != std::string::npos) continue;
     if (report.find("PHONE30 rebuilt") != std::string::npos) ++rebuiltFromRefused;
-    const std::multiset<std::string> stored = Stored();
-    const std::set<std::string> once(stored.begin(), stored.end());
-    ASSERT_EQ(once.size(), stored.size()) << "a line stored twice";
+    const std::multiset<std::string> keys = Stored();
+    const std::set<std::string> once(keys.begin(), keys.end());
+    ASSERT_EQ(once.size(), keys.size()) << "a line stored twice";
     for (const std::string& key : before) ASSERT_EQ(once.count(key), 1u) << key << " lost";
+    stored += static_cast<int>(once.size() - before.size());
     before = once;
   }
   // The loop met the states it is about: some kills inside a store.
-  EXPECT_GT(before.size(), 0u);
+  EXPECT_GT(stored, 0);
   RecordProperty("phone_rebuilds", rebuiltFromRefused);
-  std::cout << book.name << ": " << kKills << " kills, " << before.size() << " lines stored, "
+  std::cout << book.name << ": " << kKills << " kills, " << stored << " lines stored, "
             << rebuiltFromRefused << " times PHONE30 rebuilt\n";
 }
 
