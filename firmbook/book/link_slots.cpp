@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/error_log.h"
+#include "common/message_line.h"
+#include "firmbook/book/record_slots.h"
 #include "firmbook/book/state.h"
 #include "platform/dos_file.h"
 
@@ -15,6 +17,10 @@ const std::string kClaimedMark = "\x91 UnUsed";
 const std::string kFreeMark = "\x91 Erased";
 
 namespace {
+
+struct StartRepair {
+  std::int32_t added = 0, marked = 0;
+};
 
 // The lock covers every byte the file can have, appended slots included.
 constexpr std::uint32_t kLockOffset = 0;
@@ -51,7 +57,14 @@ bool IsFree(const std::uint8_t* slot) {
          std::equal(kFreeMark.begin(), kFreeMark.end(), reinterpret_cast<const char*>(slot + 1));
 }
 
-// The first free slot from `from` on, or the slot count when none is free.
+bool HeldByRecord(std::int32_t slot) {
+  const std::vector<std::uint8_t>& held = Book.LinkFile.held;
+  return slot >= 0 && static_cast<std::size_t>(slot) < held.size() &&
+         held[static_cast<std::size_t>(slot)] != 0;
+}
+
+// The first free slot from `from` on that no live record holds, or the
+// slot count when there is none.
 std::int32_t FindFree(platform::DosHandle h, std::int32_t from, std::int32_t count) {
   if (from >= count) return count;
   std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kScanChunk) * kSlotSize);
@@ -64,13 +77,65 @@ std::int32_t FindFree(platform::DosHandle h, std::int32_t from, std::int32_t cou
       return count;
     }
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(done / kSlotSize); ++i) {
-      if (IsFree(&chunk[static_cast<std::size_t>(i) * kSlotSize])) return n + i;
+      if (IsFree(&chunk[static_cast<std::size_t>(i) * kSlotSize]) && !HeldByRecord(n + i)) {
+        return n + i;
+      }
     }
   }
   return count;
 }
 
+// The repairs that are safe beside running stations, under the file's
+// lock: a file shorter than the slots the records hold is extended, and a
+// slot a record holds that the file shows free is marked claimed. A claimed
+// slot no record holds may be another station's store in progress (the
+// claim comes before its write lock), so it is left for the rebuild.
+void MarkHeldSlots(platform::DosHandle h, StartRepair& repair) {
+  const std::vector<std::uint8_t>& held = Book.LinkFile.held;
+  const auto wanted = static_cast<std::int32_t>(held.size());
+  std::int32_t count = SlotCount(h);
+  for (std::int32_t n = 0; n < count; n += kScanChunk) {
+    std::vector<std::string> slots;
+    if (!ReadSlots(h, n, std::min(kScanChunk, count - n), slots)) return;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const std::int32_t slot = n + static_cast<std::int32_t>(i);
+      if (slots[i] == kFreeMark && HeldByRecord(slot) && WriteSlot(h, slot, kClaimedMark)) {
+        ++repair.marked;
+      }
+    }
+  }
+  for (; count < wanted; ++count) {
+    if (!WriteSlot(h, count, HeldByRecord(count) ? kClaimedMark : kFreeMark)) return;
+    ++repair.added;
+  }
+}
+
+void ShowStartRepair(const StartRepair& repair) {
+  if (repair.added == 0 && repair.marked == 0) return;
+  std::string text = "Link slots repaired:";
+  if (repair.added != 0) text += " " + std::to_string(repair.added) + " added";
+  if (repair.added != 0 && repair.marked != 0) text += ",";
+  if (repair.marked != 0) text += " " + std::to_string(repair.marked) + " marked in use";
+  common::ShowMessage(text, true);
+}
+
 }  // namespace
+
+bool ReadSlots(int handle, std::int32_t first, std::int32_t n, std::vector<std::string>& slots) {
+  slots.clear();
+  if (first < 0 || n < 0) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * kSlotSize);
+  std::uint32_t done = 0;
+  if (platform::DosReadAt(handle, static_cast<std::uint32_t>(first) * kSlotSize, bytes.data(),
+                          static_cast<std::uint32_t>(bytes.size()), done) != platform::kDosOk) {
+    return false;
+  }
+  for (std::uint32_t at = 0; at + kSlotSize <= done; at += kSlotSize) {
+    const std::size_t len = std::min<std::size_t>(bytes[at], kSlotNameLength);
+    slots.emplace_back(reinterpret_cast<const char*>(&bytes[at + 1]), len);
+  }
+  return true;
+}
 
 std::string LinkFileName() {
   return Book.DataDir + std::string(Desc().linkFile);
@@ -93,7 +158,9 @@ bool WithLinkFile(bool create, const std::function<void(int handle)>& work) {
     code = OpenLinkFile(name, create, h);
     if (code == platform::kDosOk) {
       if (file.handle >= 0) platform::DosClose(file.handle);
-      file = {name, h, 0};
+      file = LinkFileState{};
+      file.name = name;
+      file.handle = h;
     }
   }
   if (code == platform::kDosOk && LockFile(file.handle, code)) {
@@ -139,15 +206,35 @@ bool WriteSlot(int handle, std::int32_t n, std::string_view text) {
 }
 
 std::int32_t ClaimLinkSlot() {
+  // The run's first claim learns the slots the records hold: one pass over
+  // the records, outside the slot file's lock (a record stored meanwhile
+  // has its slot claimed in the file already).
+  const bool check = !Book.LinkFile.checked && Book.AddressSet != nullptr;
+  std::vector<std::uint8_t> held;
+  if (check) {
+    bool read = false;
+    held = HeldCounts(LiveRecordSlots(Book.AddressSet, read));
+    if (!read) held.clear();
+  }
   std::int32_t claimed = -1;
+  StartRepair repair;
   const bool opened = WithLinkFile(true, [&](int h) {
+    if (check) {
+      Book.LinkFile.held = std::move(held);
+      MarkHeldSlots(h, repair);
+      Book.LinkFile.checked = true;
+    }
     const std::int32_t count = SlotCount(h);
     std::int32_t& scanFrom = Book.LinkFile.scanFrom;
     const std::int32_t slot = FindFree(h, std::min(scanFrom, count), count);
     if (!WriteSlot(h, slot, kClaimedMark)) return;
     claimed = slot;
     scanFrom = slot + 1;
+    std::vector<std::uint8_t>& held = Book.LinkFile.held;
+    if (static_cast<std::size_t>(slot) >= held.size()) held.resize(slot + 1, 0);
+    if (held[slot] < UINT8_MAX) ++held[slot];
   });
+  ShowStartRepair(repair);
   // Reported once the lock is given back, so that no station waits on the
   // key.
   if (opened && claimed < 0) {
@@ -159,7 +246,11 @@ std::int32_t ClaimLinkSlot() {
 
 void FreeLinkSlot(std::int32_t slot) {
   WithLinkFile(false, [&](int h) {
-    if (slot < 0 || slot >= SlotCount(h) || !WriteSlot(h, slot, kFreeMark)) return;
+    if (slot < 0 || slot >= SlotCount(h)) return;
+    std::vector<std::uint8_t>& held = Book.LinkFile.held;
+    if (static_cast<std::size_t>(slot) < held.size() && held[slot] > 0) --held[slot];
+    // Another record still holds it (a slot given twice before a repair).
+    if (HeldByRecord(slot) || !WriteSlot(h, slot, kFreeMark)) return;
     Book.LinkFile.scanFrom = std::min(Book.LinkFile.scanFrom, slot);
   });
 }

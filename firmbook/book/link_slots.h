@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace book {
 
@@ -30,12 +31,17 @@ extern const std::string kFreeMark;     // 91h " Erased"
 std::string LinkFileName();
 
 // Claims a slot for a new record: the first free one from the station's
-// hint on, else a new one at the end (the file is created when it does not
-// exist, never after another failure). -1 when the file cannot be used
-// (its DOS error is reported).
+// hint on that no live record holds, else a new one at the end (the file is
+// created when it does not exist, never after another failure). -1 when the
+// file cannot be used (its DOS error is reported). The run's first claim
+// reads the slots of the open AddressSet's records and repairs what is safe
+// beside other stations: a short file is extended, a slot a record holds
+// but the file shows free is marked claimed; what was repaired is shown on
+// the message line.
 std::int32_t ClaimLinkSlot();
 
-// Marks slot free; a slot outside the file is left alone.
+// Marks slot free unless another live record still holds it; a slot
+// outside the file is left alone.
 void FreeLinkSlot(std::int32_t slot);
 
 // A slot name that may name a notes file: 1 to 8 characters A-Z and 0-9.
@@ -54,6 +60,9 @@ std::int32_t SlotCount(int handle);
 // the slot zero) as slot n; n may be the slot count, which appends a slot;
 // false beyond that or on a failure.
 bool ReadSlot(int handle, std::int32_t n, std::string& text);
+// Reads up to n slots from slot first on (fewer at the file's end) in one
+// read; false when the read fails.
+bool ReadSlots(int handle, std::int32_t first, std::int32_t n, std::vector<std::string>& slots);
 bool WriteSlot(int handle, std::int32_t n, std::string_view text);
 
 }  // namespace book

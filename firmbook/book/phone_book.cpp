@@ -1,5 +1,7 @@
 #include "firmbook/book/phone_book.h"
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -37,8 +39,8 @@ class UndoSteps {
   std::vector<std::function<void()>> steps_;
 };
 
-std::string Key3(std::int32_t linkSlot, std::string_view sourceDir) {
-  std::string key = std::string(1, Desc().phoneLetter) + common::IntToStr(linkSlot);
+std::string Key3(char letter, std::int32_t linkSlot, std::string_view sourceDir) {
+  std::string key = std::string(1, letter) + common::IntToStr(linkSlot);
   key += sourceDir;
   if (key.size() > kKey3Length) key.resize(kKey3Length);
   return key;
@@ -84,17 +86,23 @@ bool AddKeys(const PhoneRecord& p, std::int32_t recNo, UndoSteps& undo) {
   return true;
 }
 
+enum class Found { kFound, kMissing, kFailed };
+
 // The entry of the address record with linkSlot: its record number and
-// content; false (the error number shown) when it is not found or cannot
-// be read.
-bool FindEntry(std::int32_t linkSlot, std::int32_t& recNo, PhoneRecord& entry) {
+// content. An entry that is not there (the phone path changed, a run
+// ended between the two sets' changes) is kMissing, without a message; a
+// failure shows its error number.
+Found FindEntry(std::int32_t linkSlot, std::int32_t& recNo, PhoneRecord& entry) {
   isam::FileSet* fs = Book.PhoneSet;
-  const std::string key = Key3(linkSlot, Book.DataDir);
-  if (!RetryCall([&] { isam::DbClearKey(fs, 3); })) return false;
-  if (!RetryCall([&] { isam::DbFindKey(fs, 3, recNo, key); })) return false;
-  if (isam::DbOk && !RetryCall([&] { isam::DbGetRecord(fs, recNo, &entry); })) return false;
+  const std::string key = Key3(Desc().phoneLetter, linkSlot, Book.DataDir);
+  if (!RetryCall([&] { isam::DbClearKey(fs, 3); })) return Found::kFailed;
+  if (!RetryCall([&] { isam::DbFindKey(fs, 3, recNo, key); })) return Found::kFailed;
+  if (!isam::DbOk && isam::DbError == isam::kErrKeyNotFound) return Found::kMissing;
+  if (isam::DbOk && !RetryCall([&] { isam::DbGetRecord(fs, recNo, &entry); })) {
+    return Found::kFailed;
+  }
   if (!isam::DbOk) ShowDbError(isam::DbError);
-  return isam::DbOk;
+  return isam::DbOk ? Found::kFound : Found::kFailed;
 }
 
 bool AddEntry(const PhoneRecord& p) {
@@ -112,7 +120,7 @@ bool DeleteEntry(std::int32_t recNo, const PhoneRecord& entry) {
   isam::FileSet* fs = Book.PhoneSet;
   UndoSteps undo;
   const std::string keys[kPhoneKeys] = {PhoneKey(entry, 1), PhoneKey(entry, 2),
-                                        Key3(entry.LinkSlot, Book.DataDir)};
+                                        Key3(Desc().phoneLetter, entry.LinkSlot, Book.DataDir)};
   if (DeleteKeys(keys, recNo, undo) && RetryChange([&] { isam::DbDeleteRecord(fs, recNo); })) {
     return true;
   }
@@ -127,7 +135,7 @@ bool ReplaceEntry(std::int32_t recNo, const PhoneRecord& entry, PhoneRecord p) {
   if (!RetryChange([&] { isam::DbPutRecord(fs, recNo, &p); })) return false;
   undo.Add([=] { isam::DbPutRecord(fs, recNo, &entry); });
   const std::string oldKeys[kPhoneKeys] = {PhoneKey(entry, 1), PhoneKey(entry, 2),
-                                           Key3(entry.LinkSlot, Book.DataDir)};
+                                           Key3(Desc().phoneLetter, entry.LinkSlot, Book.DataDir)};
   if (DeleteKeys(oldKeys, recNo, undo) && AddKeys(p, recNo, undo)) return true;
   undo.Undo();
   return false;
@@ -147,7 +155,7 @@ PhoneRecord PhoneEntryOf(const Record& r) {
   const BookDescription& d = Desc();
   PhoneRecord p{};
   p.Reserved = 0;
-  p.Owner = 0;
+  p.Owner = static_cast<std::uint8_t>(d.phoneLetter);
   p.Name = FieldText(d, r, d.phoneNameField);
   p.Company = FieldText(d, r, d.phoneCompanyField);
   p.Phone = FieldText(d, r, d.phoneNoField);
@@ -157,14 +165,21 @@ PhoneRecord PhoneEntryOf(const Record& r) {
   return p;
 }
 
-std::string PhoneKey(const PhoneRecord& p, int keyNo) {
+char EntryLetter(const PhoneRecord& p) {
+  const std::uint32_t owner = p.Owner;
+  return owner == 'C' || owner == 'P' ? static_cast<char>(owner) : '\0';
+}
+
+std::string PhoneKey(const PhoneRecord& p, int keyNo, char letter) {
   switch (keyNo) {
     case 1:
       return common::UpperStr(p.Name.view());
     case 2:
       return common::UpperStr(p.Company.view());
     default:
-      return Key3(p.LinkSlot, p.SourceDir.view());
+      if (letter == '\0') letter = EntryLetter(p);
+      if (letter == '\0') letter = Desc().phoneLetter;
+      return Key3(letter, p.LinkSlot, p.SourceDir.view());
   }
 }
 
@@ -180,7 +195,15 @@ bool PhoneUpdate(const Record& r, bool inLock) {
   return Locked(inLock, [&] {
     std::int32_t recNo = 0;
     PhoneRecord entry{};
-    return FindEntry(LinkSlotOf(r), recNo, entry) && ReplaceEntry(recNo, entry, p);
+    switch (FindEntry(LinkSlotOf(r), recNo, entry)) {
+      case Found::kFound:
+        return ReplaceEntry(recNo, entry, p);
+      case Found::kMissing:
+        return AddEntry(p);
+      case Found::kFailed:
+        break;
+    }
+    return false;
   });
 }
 
@@ -189,8 +212,72 @@ bool PhoneDelete(std::int32_t linkSlot, bool inLock) {
   return Locked(inLock, [&] {
     std::int32_t recNo = 0;
     PhoneRecord entry{};
-    return FindEntry(linkSlot, recNo, entry) && DeleteEntry(recNo, entry);
+    switch (FindEntry(linkSlot, recNo, entry)) {
+      case Found::kFound:
+        return DeleteEntry(recNo, entry);
+      case Found::kMissing:
+        return true;  // nothing left to delete
+      case Found::kFailed:
+        break;
+    }
+    return false;
   });
+}
+
+std::map<std::int32_t, std::int32_t> BookPhoneEntries(bool& ok) {
+  std::map<std::int32_t, std::int32_t> entries;
+  isam::FileSet* fs = Book.PhoneSet;
+  const char letter = Desc().phoneLetter;
+  ok = false;
+  if (!RetryCall([&] { isam::DbClearKey(fs, 3); })) return entries;
+  for (;;) {
+    std::int32_t recNo = 0;
+    std::string key;
+    if (!RetryCall([&] { isam::DbNextKey(fs, 3, recNo, key); })) return entries;
+    if (!isam::DbOk) break;
+    if (key.size() < 2 || key[0] != letter) continue;
+    std::size_t digits = 1;
+    while (digits < key.size() && digits < 11 && key[digits] >= '0' && key[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 1) continue;
+    const std::int64_t slot = std::stoll(key.substr(1, digits - 1));
+    if (slot > INT32_MAX) continue;
+    const auto s = static_cast<std::int32_t>(slot);
+    if (key == Key3(letter, s, Book.DataDir)) entries[s] = recNo;
+  }
+  ok = isam::DbError == isam::kErrNoNextKey || isam::DbError == isam::kErrKeyNotFound;
+  if (!ok) ShowDbError(isam::DbError);
+  return entries;
+}
+
+bool PhoneAddEntry(const PhoneRecord& p) {
+  return AddEntry(p);
+}
+
+bool PhoneRemoveEntry(std::int32_t recNo) {
+  PhoneRecord entry{};
+  if (!RetryCall([&] { isam::DbGetRecord(Book.PhoneSet, recNo, &entry); })) return false;
+  if (!isam::DbOk) {
+    ShowDbError(isam::DbError);
+    return false;
+  }
+  return DeleteEntry(recNo, entry);
+}
+
+bool PhoneRewriteEntry(std::int32_t recNo, const PhoneRecord& p, bool& rewritten) {
+  rewritten = false;
+  PhoneRecord entry{};
+  if (!RetryCall([&] { isam::DbGetRecord(Book.PhoneSet, recNo, &entry); })) return false;
+  if (!isam::DbOk) {
+    ShowDbError(isam::DbError);
+    return false;
+  }
+  PhoneRecord wanted = p;
+  wanted.Owner = entry.Owner.Get();
+  if (std::memcmp(&wanted, &entry, sizeof entry) == 0) return true;
+  rewritten = true;
+  return ReplaceEntry(recNo, entry, p);
 }
 
 }  // namespace book

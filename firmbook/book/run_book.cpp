@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "common/text_utils.h"
 #include "common/user_number.h"
+#include "firmbook/book/book_repair.h"
 #include "firmbook/book/config.h"
 #include "firmbook/book/entry_screen.h"
 #include "firmbook/book/find.h"
@@ -339,16 +340,12 @@ void RebuildAddresses() {
   const BookDescription& d = Desc();
   common::ShowMessage(kRebuilding, false);
   if (d.rebuildProgressReport) isam::Settings.rebuildProgress = RebuildProgress;
-  isam::RebuildFileSet(Book.NamesBase, d.recordLength, 2, AddressKeys(),
-                       [&d](const void* record, int keyNo) -> std::string {
-                         Record r = ClearedRecord();
-                         std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
-                         KeyBuilderReport(r, keyNo);
-                         if (keyNo < 1 || keyNo > 2) return std::string();
-                         return RecordKey(d, r, keyNo);
-                       });
+  // The phone book is rebuilt with the book when it was left refused, and
+  // this book's entries and its slot file are put in step with the records.
+  RepairReport report;
+  const bool rebuilt = RebuildBook(false, KeyBuilderReport, report);
   isam::Settings.rebuildProgress = nullptr;
-  if (!isam::DbOk) ShowDbError(isam::DbError);
+  if (rebuilt) common::ShowMessage(report.Summary(), true);
 }
 
 void RunBook(const BookDescription& desc, const std::vector<std::string>& args) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "firmbook/book/description.h"
 #include "firmbook/book/record.h"
@@ -15,11 +16,15 @@ namespace book {
 constexpr int kPathCapacity = 50;
 
 // The link-slot file, kept open from its first use to the end of the run,
-// and the first of its slots this station has not seen taken.
+// the first of its slots this station has not seen taken, and how many
+// live records hold each slot (checked against the file at the run's
+// first claim).
 struct LinkFileState {
   std::string name;
   int handle = -1;
   std::int32_t scanFrom = 0;
+  bool checked = false;
+  std::vector<std::uint8_t> held;
 };
 
 struct BookState {

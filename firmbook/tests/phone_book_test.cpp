@@ -73,6 +73,7 @@ class PhoneBookTest : public BookTest {
   book::PhoneRecord Entry(std::string_view surname, std::string_view company,
                           std::string_view phone, std::int32_t slot) const {
     book::PhoneRecord p{};
+    p.Owner = 'C';  // the book's letter, for a rebuild of key 3
     p.Name = surname;
     p.Company = company;
     p.Phone = phone;
@@ -202,6 +203,48 @@ TEST_F(PhoneBookTest, UpdateCountsAKeyAlreadyGoneAsDeleted) {
   EXPECT_EQ(KeysOf(1), (Keys{{"SMITH", 1}}));
   EXPECT_EQ(KeysOf(2), (Keys{{"ACME LTD", 1}}));
   EXPECT_EQ(KeysOf(3), (Keys{{Key3(0), 1}}));
+}
+
+// An entry gone (the phone path changed, a run ended between the two sets'
+// changes): Update adds it, Delete goes on without it; no bare number.
+TEST_F(PhoneBookTest, AMissingEntryIsAddedByUpdateAndNoStopForDelete) {
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "Update" : "Delete");
+    std::filesystem::remove_all(DataDir());
+    std::filesystem::create_directory(DataDir());
+    Restart();
+    AddAll({two_[0]});
+    Press(kKeyEsc);
+    ASSERT_EQ(Run(), 0);
+    WithPhoneSet([&](isam::FileSet* fs) {
+      const book::PhoneRecord p = Entry("Smith", "Acme Ltd", "555 0101", 0);
+      for (int keyNo = 1; keyNo <= 3; ++keyNo)
+        isam::DbDeleteKey(fs, keyNo, 1, book::PhoneKey(p, keyNo));
+      isam::DbDeleteRecord(fs, 1);
+      ASSERT_TRUE(isam::DbOk) << isam::DbError;
+    });
+
+    Restart();
+    if (update) {
+      UpdateFirst("Smithers", "555 9999");
+    } else {
+      Type("N");
+      Press(common::kKeyDel);
+      Type("Y");
+    }
+    Press(kKeyEsc);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(keys.messages, std::vector<std::string>{});
+    if (update) {
+      ASSERT_EQ(Entries().size(), 1u);
+      EXPECT_EQ(Bytes(Entries()[0].second), Bytes(Entry("Smithers", "Acme Ltd", "555 9999", 0)));
+      EXPECT_EQ(KeysOf(3).size(), 1u);
+    } else {
+      EXPECT_TRUE(Addresses().empty());
+      EXPECT_TRUE(Entries().empty());
+      EXPECT_EQ(FileBytes(DataDir() / "CLINKREC.DAT"), std::string("\x08", 1) + book::kFreeMark);
+    }
+  }
 }
 
 }  // namespace

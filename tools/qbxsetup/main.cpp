@@ -6,6 +6,7 @@
 //   qbxsetup user list [--suite DIR]
 //   qbxsetup env NAME [--suite DIR]
 //   qbxsetup import FILE [--book DIR] [--home] [--suite DIR]
+//   qbxsetup rebuild [--book DIR] [--home] [--phone] [--suite DIR]
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/arguments.h"
 #include "tools/qbxsetup/book_import.h"
+#include "tools/qbxsetup/book_rebuild.h"
 #include "tools/qbxsetup/suite_files.h"
 
 namespace qbxsetup {
@@ -33,6 +35,7 @@ constexpr const char* kMainHelp =
     "  user list                list the users\n"
     "  env NAME                 print shell lines that sign NAME on\n"
     "  import FILE              store a comma-delimited file into an address book\n"
+    "  rebuild                  rebuild an address book that does not open\n"
     "\n"
     "Commands other than init work on the suite directory they are started\n"
     "in; --suite DIR names another. 'qbxsetup COMMAND --help' tells more.\n";
@@ -81,6 +84,26 @@ constexpr const char* kImportHelp =
     "\n"
     "Prints how many lines were stored, skipped (no name, company or address)\n"
     "and failed; exits with 1 when nothing was stored.\n";
+
+constexpr const char* kRebuildHelp =
+    "Usage: qbxsetup rebuild [--book DIR] [--home] [--phone] [--suite DIR]\n"
+    "Rebuilds an address book as 'firmbook /BX' (or 'homebook /BX') does: the\n"
+    "data file is kept, its indexes are made anew from the records; then the\n"
+    "link-slot file is checked against the records (a short file extended,\n"
+    "slots no record holds freed, a slot two records hold given afresh to the\n"
+    "later one) and the book's phone entries in PHONE30 are put in step with\n"
+    "its records (a missing entry added, one whose record is gone removed).\n"
+    "PHONE30 itself is rebuilt when it was not closed properly. No station may\n"
+    "have the book open meanwhile.\n"
+    "\n"
+    "  --book DIR   the book's data directory (default: the suite's data directory)\n"
+    "  --home       HOMEBOOK's book (PNAMES30) instead of FIRMBOOK's (CNAMES30)\n"
+    "  --phone      rebuild PHONE30 as well, even when it opens\n"
+    "  --suite DIR  the suite whose GEN30.DAT gives the data directory\n"
+    "               (default: the current directory)\n"
+    "\n"
+    "Prints what was repaired and anything the check of the files still finds;\n"
+    "exits with 1 when the book was not rebuilt or its files still disagree.\n";
 
 int Usage(const std::string& message, const char* help) {
   std::cerr << "qbxsetup: " << message << " (see qbxsetup " << help << "--help)\n";
@@ -202,6 +225,21 @@ int Import(const std::vector<std::string>& args) {
   return ImportIntoBook(o, std::cout, std::cerr);
 }
 
+int Rebuild(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  if (!Parse(args, {{"home", "phone"}, {"book", "suite"}}, a, code, kRebuildHelp, "rebuild ")) {
+    return code;
+  }
+  if (!a.words.empty()) return Usage("rebuild takes no arguments", "rebuild ");
+  RebuildOptions o;
+  o.book = a.Value("book");
+  o.suite = SuiteOf(a);
+  o.home = a.Has("home");
+  o.phone = a.Has("phone");
+  return RebuildBookFiles(o, std::cout, std::cerr);
+}
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given", "");
@@ -215,6 +253,7 @@ int Main(int argc, char** argv) {
   if (command == "user") return User(args);
   if (command == "env") return Env(args);
   if (command == "import") return Import(args);
+  if (command == "rebuild") return Rebuild(args);
   return Usage("unknown command " + command, "");
 }
 
