@@ -68,7 +68,12 @@ TEST_F(ImportStoreTest, ADiskFullAtAnyWriteEndsTheImportThereWithTheCountTheBook
   for (std::uint64_t n = 1;; ++n) {
     SCOPED_TRACE("disk full at file operation " + std::to_string(n));
     Fresh();
-    keys.Type(std::string(100, 'N'));  // for any question a failure asks
+    // For any question a failure asks: each answer comes after a pause, as
+    // the questions take only keys pressed once they are shown.
+    for (int i = 0; i < 100; ++i) {
+      keys.Idle(50);
+      keys.Type("N");
+    }
     ImportCounts counts;
     ImportHooks hooks;
     hooks.store = StoreImportedRecord;
