@@ -84,11 +84,11 @@ void Save(std::string_view userDir, const DueWindow& w) {
 
 }  // namespace
 
-void ShowDueReminders(std::string_view userDir) {
+void ShowDueReminders(std::string_view userDir, bool withRemoved) {
   DueWindow w;
   if (!LoadDueReminders(userDir, w.table)) return;
+  if (ActiveSlots(w.table, Today(), withRemoved).empty()) return;
   Refresh(w, false);
-  if (w.shown.empty()) return;
 
   {
     common::PopupScreen popup;

@@ -13,9 +13,10 @@ namespace quillbox {
 constexpr std::string_view kRemovalNotSaved = "The removed reminders could not be saved";
 
 // Shows the window when userDir's REM30.DAT holds an active reminder not
-// removed; does nothing otherwise (also for a missing, short or damaged
-// file, which is left untouched). A changed Mark is written back on leaving
-// the window; a failed write is told on the message line.
-void ShowDueReminders(std::string_view userDir);
+// removed (or, withRemoved, any active one, so that F3 can bring it back);
+// does nothing otherwise, also for a missing, short or damaged file, which
+// is left untouched. A changed Mark is written back on leaving the window;
+// a failed write is told on the message line.
+void ShowDueReminders(std::string_view userDir, bool withRemoved = false);
 
 }  // namespace quillbox

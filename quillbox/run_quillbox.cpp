@@ -99,7 +99,7 @@ int ChooseEntry(const MenuList& list, const std::string& userDir, int selection)
                      false, 1, kMenuExitKeys, kMenuHelpTopic, selection, key);
     if (key == common::kKeyEnter) return selection;
     if (key == common::kKeyEsc) return static_cast<int>(list.size());
-    ShowDueReminders(userDir);  // F3
+    ShowDueReminders(userDir, true);  // F3
   }
 }
 
