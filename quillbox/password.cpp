@@ -60,6 +60,8 @@ std::string PasswordProblem(std::string_view password) {
   if (password.size() > kPasswordLength) {
     return "a password has at most " + std::to_string(kPasswordLength) + " characters";
   }
+  // The sign-on field drops trailing blanks, so such a password could not be typed.
+  if (password.back() == ' ') return "a password does not end in a blank";
   for (char c : password) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) {
       return "a password holds no control characters";

@@ -29,7 +29,7 @@ bool PasswordMatches(const common::UserRecord& record, std::string_view password
 void SetPasswordHash(common::UserRecord& record, std::string_view hash);
 
 // Why password cannot be one ("" when it can): 1 to kPasswordLength
-// characters, none of them a control character.
+// characters, none of them a control character, the last not a blank.
 std::string PasswordProblem(std::string_view password);
 
 }  // namespace quillbox
