@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suite, makes a demo installation in demo/ and runs a program in
-# it: ./run.sh [firmbook|homebook|reminder|alarm|calendar|chimebox|chimeset|demo]
-# [args...]. Without a program it runs FIRMBOOK; ./run.sh env prints the lines
-# that set a shell up to run the programs by hand; ./run.sh --help says so.
+# it: ./run.sh [quillbox|firmbook|homebook|reminder|alarm|calendar|chimebox|
+# chimeset|demo] [args...]. Without a program it runs the main menu; ./run.sh
+# env prints the lines that set a shell up to run the programs by hand;
+# ./run.sh --help says so.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,11 +15,14 @@ Usage: ./run.sh [PROGRAM [ARGUMENTS...]]
 
 Builds the suite (release build in build/release), makes a demo suite in
 demo/ when there is none (GEN30.DAT, its data directory and the user Demo,
-number 1, who signs on; a company book of 320 addresses and a private book
-of 60), and runs PROGRAM in it with ARGUMENTS.
+number 1, who signs on without a password; a company book of 320 addresses,
+a private book of 60 and a few reminders dated from the day the demo was
+made), and runs PROGRAM in it with ARGUMENTS.
 
 Programs:
-  firmbook    the company address book (the default; firmbook /S: its setup)
+  quillbox    the main menu (the default): sign on as Demo, see the due
+              reminders, start the other programs from it
+  firmbook    the company address book (firmbook /S: its setup)
   homebook    the private address book (homebook /S: its setup)
   reminder    the signed-on user's reminders
   calendar    the five-year calendar (calendar /M: monochrome)
@@ -57,7 +61,7 @@ if ! log=$(cmake --build "$build" 2>&1); then
   exit 1
 fi
 
-program=${1:-firmbook}
+program=${1:-quillbox}
 [ $# -gt 0 ] && shift
 [ "$program" = demo ] && program=qbxdemo
 exec 1>&3 3>&-

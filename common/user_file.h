@@ -25,19 +25,24 @@ constexpr std::uint8_t kUserActive = 0;
 //               with KeyText; an empty KeyText means DefaultKeyWord
 //     17    16  KeyText: the key the name was scrambled with
 //     33     2  UserNumber: the number the user signs on with (0-255)
-//     35   498  the rest, kept by the main menu
+//     35   128  PasswordHash: the main menu's yescrypt hash of the user's
+//               password (crypt form, up to 127 characters); empty for a
+//               user without a password
+//    163   370  the rest, unused
 #pragma pack(push, 1)
 struct UserRecord {
   std::uint8_t Status = kUserActive;
   platform::PString<15> UserName;
   platform::PString<15> KeyText;
   platform::LeU16 UserNumber;
-  std::uint8_t Rest[498] = {};
+  platform::PString<127> PasswordHash;
+  std::uint8_t Rest[370] = {};
 };
 #pragma pack(pop)
 static_assert(sizeof(UserRecord) == 533);
 static_assert(offsetof(UserRecord, UserName) == 1 && offsetof(UserRecord, KeyText) == 17 &&
-              offsetof(UserRecord, UserNumber) == 33);
+              offsetof(UserRecord, UserNumber) == 33 && offsetof(UserRecord, PasswordHash) == 35 &&
+              offsetof(UserRecord, Rest) == 163);
 
 // A user's longest name, and the user numbers there are.
 constexpr std::size_t kUserNameLength = 15;

@@ -71,20 +71,10 @@ int DosErrorOfSpawn(int err) {
   }
 }
 
-}  // namespace
-
-int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode,
-                const std::vector<std::string>& options) {
-  exitCode = 0;
-  std::string hostProgram;
-  if (int rc = FindProgram(Trimmed(program), hostProgram); rc != kDosOk) return rc;
-  std::vector<std::string> args{hostProgram};
-  args.insert(args.end(), options.begin(), options.end());
-  if (std::string_view file = Trimmed(commandLine); !file.empty()) {
-    std::string hostFile;
-    if (int rc = DosHostPath(file, hostFile); rc != kDosOk) return rc;
-    args.push_back(hostFile);
-  }
+// Runs hostProgram with argv args (its name first) and environment envp,
+// the console released meanwhile; the DOS code of the start.
+int SpawnAndWait(const std::string& hostProgram, std::vector<std::string>& args, char** envp,
+                 int& exitCode) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -112,7 +102,7 @@ int ExecProgram(std::string_view program, std::string_view commandLine, int& exi
   Console* console = CurrentConsole();
   if (console) console->Release();
   pid_t pid = 0;
-  int err = posix_spawn(&pid, hostProgram.c_str(), nullptr, &attr, argv.data(), environ);
+  int err = posix_spawn(&pid, hostProgram.c_str(), nullptr, &attr, argv.data(), envp);
   posix_spawnattr_destroy(&attr);
   int status = 0;
   if (err == 0) {
@@ -126,6 +116,51 @@ int ExecProgram(std::string_view program, std::string_view commandLine, int& exi
   if (err != 0) return DosErrorOfSpawn(err);
   exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return kDosOk;
+}
+
+}  // namespace
+
+int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode,
+                const std::vector<std::string>& options) {
+  exitCode = 0;
+  std::string hostProgram;
+  if (int rc = FindProgram(Trimmed(program), hostProgram); rc != kDosOk) return rc;
+  std::vector<std::string> args{hostProgram};
+  args.insert(args.end(), options.begin(), options.end());
+  if (std::string_view file = Trimmed(commandLine); !file.empty()) {
+    std::string hostFile;
+    if (int rc = DosHostPath(file, hostFile); rc != kDosOk) return rc;
+    args.push_back(hostFile);
+  }
+  return SpawnAndWait(hostProgram, args, environ, exitCode);
+}
+
+int ExecHostProgram(const std::string& hostProgram, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& variables,
+                    int& exitCode) {
+  exitCode = 0;
+  if (!IsFile(hostProgram)) return kDosFileNotFound;
+  std::vector<std::string> argv{hostProgram};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // The environment in its own order, a variable set here in place of its
+  // old entry, the new ones at the end.
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) entries.emplace_back(*e);
+  for (const auto& [name, value] : variables) {
+    const std::string entry = name + "=" + value;
+    bool replaced = false;
+    for (std::string& old : entries) {
+      if (old.compare(0, name.size() + 1, name + "=") == 0) {
+        old = entry;
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return SpawnAndWait(hostProgram, argv, envp.data(), exitCode);
 }
 
 }  // namespace platform

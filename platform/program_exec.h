@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,5 +29,13 @@ namespace platform {
 // options, such as "-nw").
 int ExecProgram(std::string_view program, std::string_view commandLine, int& exitCode,
                 const std::vector<std::string>& options = {});
+
+// Runs the host executable hostProgram with args as its arguments (after
+// its own name) and the process environment with each of `variables` set
+// on top, handing the console over as ExecProgram does, and waits for it to
+// end. Returns 0 (exitCode as above) or the DOS error code of the start.
+int ExecHostProgram(const std::string& hostProgram, const std::vector<std::string>& args,
+                    const std::vector<std::pair<std::string, std::string>>& variables,
+                    int& exitCode);
 
 }  // namespace platform

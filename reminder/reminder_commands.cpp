@@ -2,11 +2,11 @@
 
 #include "common/field_editor.h"
 #include "common/message_line.h"
+#include "common/reminder_record.h"
 #include "common/screen.h"
 #include "reminder/reminder_entry.h"
 #include "reminder/reminder_help.h"
 #include "reminder/reminder_order.h"
-#include "reminder/reminder_record.h"
 
 namespace reminder {
 
@@ -14,12 +14,12 @@ namespace {
 
 constexpr int kClockRow = 1;
 
-ReminderSlot SlotOf(const ReminderEntry& entry) {
-  return MakeSlot(entry.Message, entry.Date, entry.Time, entry.Code);
+common::ReminderSlot SlotOf(const ReminderEntry& entry) {
+  return common::MakeSlot(entry.Message, entry.Date, entry.Time, entry.Code);
 }
 
-ReminderEntry EntryOf(const ReminderSlot& slot) {
-  return {slot.Message.str(), ShownDate(slot), slot.Time.str(), slot.Code.str()};
+ReminderEntry EntryOf(const common::ReminderSlot& slot) {
+  return {slot.Message.str(), common::ShownDate(slot), slot.Time.str(), slot.Code.str()};
 }
 
 void OpenEntryScreen() {
@@ -32,7 +32,7 @@ void OpenEntryScreen() {
 }  // namespace
 
 void AddReminder(ReminderList& list) {
-  if (list.ReminderCount >= kMaxReminders) {
+  if (list.ReminderCount >= common::kMaxReminders) {
     common::ShowError(kNoMoreSpace, true);
     return;
   }

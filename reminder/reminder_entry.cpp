@@ -7,11 +7,11 @@
 #include "common/key_codes.h"
 #include "common/key_set.h"
 #include "common/message_line.h"
+#include "common/reminder_record.h"
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "reminder/reminder_help.h"
 #include "reminder/reminder_list.h"
-#include "reminder/reminder_record.h"
 
 namespace reminder {
 
@@ -51,13 +51,13 @@ struct FieldLayout {
 };
 
 constexpr FieldLayout kFields[kFieldCount] = {
-    {"Entry:", "Enter in your reminder message", 9, kMessageLength, 49,
+    {"Entry:", "Enter in your reminder message", 9, common::kMessageLength, 49,
      KeySet::Range(32, 186) | KeySet::Range(212, 255), false, kMenuHelpTopic},
-    {" Date:", "Date Format ===> dd/mm/yy  (F3 - to get date)", 11, kDateLength, 10,
+    {" Date:", "Date Format ===> dd/mm/yy  (F3 - to get date)", 11, common::kDateLength, 10,
      KeySet::Of("-./") | KeySet::Range('0', '9'), false, kDateTimeHelpTopic},
-    {" Time:", "Time Format =====> hh:mm", 13, kTimeLength, 7,
+    {" Time:", "Time Format =====> hh:mm", 13, common::kTimeLength, 7,
      KeySet::Of(":") | KeySet::Range('0', '9'), false, kDateTimeHelpTopic},
-    {" Code:", "Number of days warning", 15, kCodeLength, 6, KeySet::Range('0', '9'), true,
+    {" Code:", "Number of days warning", 15, common::kCodeLength, 6, KeySet::Range('0', '9'), true,
      kCodeHelpTopic},
 };
 
@@ -108,7 +108,7 @@ int CheckEntry(ReminderEntry& entry) {
     // A year typed with more digits passes the check but would not fit the
     // stored dd/mm/yy, which would then name another year. Refused like any
     // wrong date, the field keeps what the user typed.
-    if (checked.size() > static_cast<std::size_t>(kDateLength)) {
+    if (checked.size() > static_cast<std::size_t>(common::kDateLength)) {
       common::ShowError(common::kIncorrectDateEntry, true);
       return kDateField;
     }
@@ -117,7 +117,7 @@ int CheckEntry(ReminderEntry& entry) {
   bool ok = true;
   common::CheckTime(ok, entry.Time);
   if (!ok) return kTimeField;
-  entry.Code = std::string(kCodeLength - entry.Code.size(), '0') + entry.Code;
+  entry.Code = std::string(common::kCodeLength - entry.Code.size(), '0') + entry.Code;
   return kFieldCount;
 }
 

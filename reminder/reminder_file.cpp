@@ -14,14 +14,14 @@ namespace reminder {
 std::string ReminderFilePath(std::string_view userDir) {
   std::string path(userDir);
   path += '\\';
-  path += kReminderFileName;
+  path += common::kReminderFileName;
   return path;
 }
 
-bool LoadReminders(std::string_view userDir, ReminderTable& table) {
-  common::TypedFile<ReminderTable> file;
+bool LoadReminders(std::string_view userDir, common::ReminderTable& table) {
+  common::TypedFile<common::ReminderTable> file;
   if (file.TryReset(ReminderFilePath(userDir), platform::kDosReadOnly) != platform::kDosOk) {
-    table.fill(ClearedSlot());
+    table.fill(common::ClearedSlot());
     return true;
   }
   file.Read(table);
@@ -29,7 +29,7 @@ bool LoadReminders(std::string_view userDir, ReminderTable& table) {
   return table[0].Message.empty();
 }
 
-void SaveReminders(std::string_view userDir, const ReminderTable& table) {
+void SaveReminders(std::string_view userDir, const common::ReminderTable& table) {
   common::SetCursor(false);
   // When the directory cannot be made, the create below fails and says why.
   int code = 0;

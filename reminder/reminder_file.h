@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "reminder/reminder_record.h"
+#include "common/reminder_record.h"
 
 namespace reminder {
 
@@ -16,7 +16,7 @@ std::string ReminderFilePath(std::string_view userDir);
 // slot 1's message is empty. A file that cannot be opened gives 20 cleared
 // slots and true. A file shorter than one record, or a read error, ends the
 // program with the run-time error (100 for the short file).
-bool LoadReminders(std::string_view userDir, ReminderTable& table);
+bool LoadReminders(std::string_view userDir, common::ReminderTable& table);
 
 // Said on the message line before a save that failed ends the program.
 constexpr std::string_view kNotSavedDiskFull =
@@ -30,6 +30,6 @@ constexpr std::string_view kNotSaved = "The reminders could not be saved";
 // this station keeps the reminders. A failure is told on the message line
 // (kNotSavedDiskFull for a full disk, else kNotSaved and the DOS text) and
 // then ends the program with the run-time error, 101 for a full disk.
-void SaveReminders(std::string_view userDir, const ReminderTable& table);
+void SaveReminders(std::string_view userDir, const common::ReminderTable& table);
 
 }  // namespace reminder

@@ -17,12 +17,12 @@ std::string RightAligned(std::string_view text, int width) {
 
 }  // namespace
 
-std::string ListLine(const ReminderSlot& slot) {
+std::string ListLine(const common::ReminderSlot& slot) {
   std::string line = " " + RightAligned(slot.Code.view(), 4);
   if (slot.Date.empty()) {
     line += kNoDate;
   } else {
-    line += RightAligned(ShownDate(slot), 10);
+    line += RightAligned(common::ShownDate(slot), 10);
   }
   line += RightAligned(slot.Time.view(), 7);
   line += "  ";
@@ -55,7 +55,7 @@ void ShowList(ReminderList& list) {
   if (list.Empty) return;
   ClearListArea();
   int count = 0;
-  while (count < kMaxReminders && !list.Slots[count].Message.empty()) {
+  while (count < common::kMaxReminders && !list.Slots[count].Message.empty()) {
     ++count;
     WriteListLine(list, count, false);
   }

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "reminder/reminder_record.h"
+#include "common/reminder_record.h"
 
 namespace reminder {
 
 // The program's reminders in memory.
 struct ReminderList {
-  ReminderTable Slots{};
+  common::ReminderTable Slots{};
   // Slots in use as the list last showed them (0-20).
   int ReminderCount = 0;
   // The highlighted line, from 1.
@@ -28,7 +28,7 @@ constexpr int kListWidth = 75;
 // columns, the date (dd/mm/yy from its parts) right-aligned in 10, or
 // "  No date " without one, the time right-aligned in 7, two blanks, and the
 // message padded with blanks to 51 columns.
-std::string ListLine(const ReminderSlot& slot);
+std::string ListLine(const common::ReminderSlot& slot);
 
 // Writes line i (from 1) of the list for slot i: in ColourTable[1] on [0],
 // highlighted in [4] on [5].

@@ -26,19 +26,19 @@ std::string SortKey(std::string_view date, std::string_view time) {
   return key;
 }
 
-std::string SortKey(const ReminderSlot& slot) {
+std::string SortKey(const common::ReminderSlot& slot) {
   return SortKey(slot.Date.view(), slot.Time.view());
 }
 
-int RemindersInUse(const ReminderTable& table) {
+int RemindersInUse(const common::ReminderTable& table) {
   int count = 0;
-  while (count < kMaxReminders && !table[count].Message.empty()) ++count;
+  while (count < common::kMaxReminders && !table[count].Message.empty()) ++count;
   return count;
 }
 
-int InsertReminder(ReminderTable& table, const ReminderSlot& slot) {
+int InsertReminder(common::ReminderTable& table, const common::ReminderSlot& slot) {
   const int count = RemindersInUse(table);
-  if (count >= kMaxReminders) return 0;
+  if (count >= common::kMaxReminders) return 0;
   const std::string key = SortKey(slot);
   int at = 0;
   while (at < count && SortKey(table[at]) <= key) ++at;
@@ -47,11 +47,11 @@ int InsertReminder(ReminderTable& table, const ReminderSlot& slot) {
   return at + 1;
 }
 
-void RemoveReminder(ReminderTable& table, int n) {
+void RemoveReminder(common::ReminderTable& table, int n) {
   const int count = RemindersInUse(table);
   if (n < 1 || n > count) return;
   std::move(table.begin() + n, table.begin() + count, table.begin() + n - 1);
-  table[count - 1] = ClearedSlot();
+  table[count - 1] = common::ClearedSlot();
 }
 
 }  // namespace reminder

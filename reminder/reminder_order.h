@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "reminder/reminder_record.h"
+#include "common/reminder_record.h"
 
 namespace reminder {
 
@@ -18,21 +18,21 @@ namespace reminder {
 // otherwise "19". A reminder without a date and time 10:30 has the key
 // "201030"; without date and time, "20". Keys are compared as texts.
 std::string SortKey(std::string_view date, std::string_view time);
-std::string SortKey(const ReminderSlot& slot);
+std::string SortKey(const common::ReminderSlot& slot);
 
 // The number of slots in use: the leading slots with a non-empty message.
-int RemindersInUse(const ReminderTable& table);
+int RemindersInUse(const common::ReminderTable& table);
 
 // Inserts slot in key order: before the first slot in use whose key is
 // greater, or after the last one (so equal keys keep the order in which
 // they were added); the slots from there on move down by one. Returns the
 // slot number (from 1) it went into, or 0 and changes nothing when all
 // kMaxReminders slots are in use.
-int InsertReminder(ReminderTable& table, const ReminderSlot& slot);
+int InsertReminder(common::ReminderTable& table, const common::ReminderSlot& slot);
 
 // Removes slot n (from 1; nothing unless it is in use): the following slots
 // in use move up by one and the last of them becomes a ClearedSlot. Unused
 // slots beyond stay as they are.
-void RemoveReminder(ReminderTable& table, int n);
+void RemoveReminder(common::ReminderTable& table, int n);
 
 }  // namespace reminder

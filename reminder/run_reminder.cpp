@@ -12,6 +12,7 @@
 #include "common/message_line.h"
 #include "common/screen.h"
 #include "common/settings.h"
+#include "common/user_check.h"
 #include "common/user_number.h"
 #include "platform/exit_chain.h"
 #include "reminder/reminder_commands.h"
@@ -19,7 +20,6 @@
 #include "reminder/reminder_file.h"
 #include "reminder/reminder_help.h"
 #include "reminder/reminder_list.h"
-#include "reminder/user_check.h"
 
 namespace reminder {
 
@@ -103,11 +103,11 @@ void RunReminder(const std::vector<std::string>& /*args*/) {
   common::ProgramName = "Reminder";
   common::SetHelpProvider(GetReminderHelpText);
 
-  if (!CheckUser(SignedOnName())) {
+  if (!common::CheckUser(common::SignedOnName())) {
     common::ShowError(kUserNotVerified, true);
     platform::Halt(0);
   }
-  const std::string userDir = UserDir(common::ReadUserNumber());
+  const std::string userDir = common::UserDir(common::ReadUserNumber());
   const common::MenuBarTable<3> menu = MakeMenu();
 
   ReminderList list;

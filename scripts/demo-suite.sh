@@ -3,7 +3,8 @@
 # first when it is missing: a suite directory with GEN30.DAT, its data
 # directory and one user, Demo (number 1), who is signed on for the run;
 # its company and private address books are filled from the sample files
-# in tools/qbxsetup when they are missing.
+# in tools/qbxsetup when they are missing, and Demo gets a few reminders
+# dated from the day the suite is made.
 # The program "env" prints the shell lines that set all this up instead.
 set -euo pipefail
 build=$1
@@ -24,6 +25,7 @@ if [ ! -f demo/GEN30.DAT ]; then
   mkdir -p demo
   "$bin/qbxsetup" init demo --sign-on --owner "Demo installation" >/dev/null
   "$bin/qbxsetup" user add Demo 1 --suite demo >/dev/null
+  "$bin/qbxsetup" demo-reminders Demo --suite demo >/dev/null
 fi
 samples="$top/tools/qbxsetup"
 if [ ! -f demo/DATA/CNAMES30.DAT ]; then

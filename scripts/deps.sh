@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libsqlite3-dev liblmdb-dev
-  tmux faketime
+  libcrypt-dev tmux faketime
 )
 
 missing=()

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "common/key_codes.h"
+#include "common/reminder_record.h"
 #include "common/settings.h"
 #include "common/tests/recording_console.h"
 #include "common/tests/screen_fixture.h"
 #include "common/text_utils.h"
+#include "common/user_check.h"
 #include "common/user_file.h"
 #include "common/user_number.h"
 #include "platform/dos_file.h"
-#include "reminder/reminder_record.h"
 #include "reminder/run_reminder.h"
-#include "reminder/user_check.h"
 
 namespace reminder::testing {
 
@@ -43,11 +43,11 @@ class ReminderTest : public common::testing::RecordingScreenTest {
     dataPath = platform::DosNameOf((scratch.path() / "DATA").string());
     ASSERT_LE(dataPath.size(), 40u) << "DataPath must fit GEN30.DAT";
     WriteSettings(false);
-    unsetenv(kUserNameVariable);
+    unsetenv(common::kUserNameVariable);
     setenv(common::kUserNumberVariable, "7", 1);
   }
   void TearDown() override {
-    unsetenv(kUserNameVariable);
+    unsetenv(common::kUserNameVariable);
     unsetenv(common::kUserNumberVariable);
     RecordingScreenTest::TearDown();
   }
@@ -85,29 +85,29 @@ class ReminderTest : public common::testing::RecordingScreenTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The stored table, read as the main menu reads it.
-  ReminderTable Stored() const {
+  common::ReminderTable Stored() const {
     const std::string bytes = FileBytes(ReminderFile());
-    EXPECT_EQ(bytes.size(), sizeof(ReminderTable));
-    ReminderTable table{};
+    EXPECT_EQ(bytes.size(), sizeof(common::ReminderTable));
+    common::ReminderTable table{};
     std::memcpy(&table, bytes.data(), std::min(bytes.size(), sizeof table));
     return table;
   }
-  void Store(const ReminderTable& table) {
+  void Store(const common::ReminderTable& table) {
     std::filesystem::create_directories(UserDirectory());
     std::ofstream(ReminderFile(), std::ios::binary)
         .write(reinterpret_cast<const char*>(&table), sizeof table);
   }
   // A table of the given slots in use, the rest cleared.
-  static ReminderTable TableOf(const std::vector<ReminderSlot>& slots) {
-    ReminderTable table;
-    table.fill(ClearedSlot());
+  static common::ReminderTable TableOf(const std::vector<common::ReminderSlot>& slots) {
+    common::ReminderTable table;
+    table.fill(common::ClearedSlot());
     for (std::size_t i = 0; i < slots.size(); ++i) table[i] = slots[i];
     return table;
   }
   // The messages of the slots in use, in slot order.
-  static std::vector<std::string> Messages(const ReminderTable& table) {
+  static std::vector<std::string> Messages(const common::ReminderTable& table) {
     std::vector<std::string> names;
-    for (const ReminderSlot& s : table) {
+    for (const common::ReminderSlot& s : table) {
       if (s.Message.empty()) break;
       names.push_back(s.Message.str());
     }

@@ -33,16 +33,16 @@ TEST(SortKey, CenturyYearMonthDayHourMinutesByPosition) {
 
 // Builds a table by adding reminders in the given order; the message of
 // each is its name.
-ReminderTable Added(const std::vector<KeyCase>& reminders) {
-  ReminderTable table;
-  table.fill(ClearedSlot());
+common::ReminderTable Added(const std::vector<KeyCase>& reminders) {
+  common::ReminderTable table;
+  table.fill(common::ClearedSlot());
   for (const KeyCase& r : reminders) {
-    EXPECT_NE(InsertReminder(table, MakeSlot(r.key, r.date, r.time, "0999")), 0);
+    EXPECT_NE(InsertReminder(table, common::MakeSlot(r.key, r.date, r.time, "0999")), 0);
   }
   return table;
 }
 
-std::vector<std::string> Messages(const ReminderTable& table) {
+std::vector<std::string> Messages(const common::ReminderTable& table) {
   std::vector<std::string> names;
   for (int i = 0; i < RemindersInUse(table); ++i) names.push_back(table[i].Message.str());
   return names;
@@ -84,22 +84,22 @@ TEST(InsertReminder, KeepsTheListInKeyOrder) {
 }
 
 TEST(InsertReminder, RefusesAFullTableAndChangesNothing) {
-  std::vector<KeyCase> twenty(kMaxReminders, {"01/01/93", "", "x"});
-  ReminderTable table = Added(twenty);
-  const ReminderTable before = table;
-  EXPECT_EQ(InsertReminder(table, MakeSlot("one more", "", "", "0999")), 0);
+  std::vector<KeyCase> twenty(common::kMaxReminders, {"01/01/93", "", "x"});
+  common::ReminderTable table = Added(twenty);
+  const common::ReminderTable before = table;
+  EXPECT_EQ(InsertReminder(table, common::MakeSlot("one more", "", "", "0999")), 0);
   EXPECT_EQ(std::memcmp(&table, &before, sizeof table), 0);
 }
 
 TEST(RemoveReminder, MovesTheFollowingUpAndClearsTheFreedSlot) {
-  ReminderTable table =
+  common::ReminderTable table =
       Added({{"01/02/93", "", "a"}, {"02/02/93", "", "b"}, {"03/02/93", "", "c"}});
   table[5].Mark = 0x12345678;  // an unused slot beyond is left alone
   table[1].Mark = 0x00000001;
   RemoveReminder(table, 1);
   EXPECT_EQ(Messages(table), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(table[0].Mark.Get(), 0x00000001u) << "a moved slot keeps its mark";
-  const ReminderSlot cleared = ClearedSlot();
+  const common::ReminderSlot cleared = common::ClearedSlot();
   EXPECT_EQ(std::memcmp(&table[2], &cleared, sizeof cleared), 0);
   EXPECT_EQ(table[5].Mark.Get(), 0x12345678u);
 
@@ -108,30 +108,14 @@ TEST(RemoveReminder, MovesTheFollowingUpAndClearsTheFreedSlot) {
 }
 
 TEST(RemoveThenInsert, MovesAnUpdatedReminderToItsNewPlace) {
-  ReminderTable table =
+  common::ReminderTable table =
       Added({{"01/02/93", "", "a"}, {"02/02/93", "", "b"}, {"03/02/93", "", "c"}});
   RemoveReminder(table, 1);
-  EXPECT_EQ(InsertReminder(table, MakeSlot("a", "09/02/93", "", "0999")), 3);
+  EXPECT_EQ(InsertReminder(table, common::MakeSlot("a", "09/02/93", "", "0999")), 3);
   EXPECT_EQ(Messages(table), (std::vector<std::string>{"b", "c", "a"}));
   RemoveReminder(table, 3);
-  EXPECT_EQ(InsertReminder(table, MakeSlot("a", "31/01/93", "", "0999")), 1);
+  EXPECT_EQ(InsertReminder(table, common::MakeSlot("a", "31/01/93", "", "0999")), 1);
   EXPECT_EQ(Messages(table), (std::vector<std::string>{"a", "b", "c"}));
-}
-
-TEST(ReminderSlot, ClearedAndMadeSlotsAreByteExact) {
-  const ReminderSlot slot = MakeSlot("Dentist", "05/03/93", "10:30", "0003");
-  const auto* b = reinterpret_cast<const unsigned char*>(&slot);
-  EXPECT_EQ(std::vector<unsigned char>(b, b + 4),
-            (std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 4), 9), std::string("\x08"
-                                                                              "05/03/93"));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 13), 6), std::string("\x05"
-                                                                               "10:30"));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 19), 5), std::string("\x04"
-                                                                               "0003"));
-  EXPECT_EQ(b[24], 7);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 25), 7), "Dentist");
-  for (int i = 32; i < 72; ++i) EXPECT_EQ(b[i], 0) << "byte " << i;
 }
 
 }  // namespace

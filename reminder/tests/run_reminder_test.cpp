@@ -49,9 +49,9 @@ TEST_F(ReminderTest, WithoutAFileTheListIsEmptyAndTheFileIsCreatedOnLeaving) {
   EXPECT_EQ(Attr(68, 9), kEditAttr) << "the message band is 49 columns";
   EXPECT_NE(Attr(69, 9), kEditAttr);
 
-  const ReminderTable stored = Stored();
-  for (const ReminderSlot& slot : stored) {
-    const ReminderSlot cleared = ClearedSlot();
+  const common::ReminderTable stored = Stored();
+  for (const common::ReminderSlot& slot : stored) {
+    const common::ReminderSlot cleared = common::ClearedSlot();
     EXPECT_EQ(std::memcmp(&slot, &cleared, sizeof slot), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "QBXERROR.ERR"));
@@ -71,36 +71,36 @@ TEST_F(ReminderTest, RemindersAddedOutOfOrderAreListedAndStoredInOrder) {
   EXPECT_EQ(Attr(78, 4), kHighlightAttr);
   EXPECT_EQ(Attr(4, 5), kListAttr);
 
-  const ReminderTable stored = Stored();
+  const common::ReminderTable stored = Stored();
   EXPECT_EQ(Messages(stored), (std::vector<std::string>{"First", "Third", "Fifth"}));
-  const ReminderSlot expected[] = {MakeSlot("First", "01/03/93", "", "0999"),
-                                   MakeSlot("Third", "03/03/93", "14:05", "0010"),
-                                   MakeSlot("Fifth", "05/03/93", "09:30", "0003")};
+  const common::ReminderSlot expected[] = {common::MakeSlot("First", "01/03/93", "", "0999"),
+                                           common::MakeSlot("Third", "03/03/93", "14:05", "0010"),
+                                           common::MakeSlot("Fifth", "05/03/93", "09:30", "0003")};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(std::memcmp(&stored[i], &expected[i], sizeof expected[i]), 0) << "slot " << i + 1;
   }
 }
 
-bool SameSlot(const ReminderSlot& a, const ReminderSlot& b) {
+bool SameSlot(const common::ReminderSlot& a, const common::ReminderSlot& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 TEST_F(ReminderTest, EntriesAreStoredNormalised) {
   const struct {
     const char *message, *date, *time, *code;
-    ReminderSlot stored;
+    common::ReminderSlot stored;
   } cases[] = {
-      {"A", "1/2/93", "9", "", MakeSlot("A", "01/02/93", "09:00", "0999")},
-      {"B", "1-3-93", "9:5", "7", MakeSlot("B", "01/03/93", "09:05", "0007")},
-      {"C", "", "12:", "0003", MakeSlot("C", "", "12:00", "0003")},
-      {"D", "", "", "1234", MakeSlot("D", "", "", "1234")},
+      {"A", "1/2/93", "9", "", common::MakeSlot("A", "01/02/93", "09:00", "0999")},
+      {"B", "1-3-93", "9:5", "7", common::MakeSlot("B", "01/03/93", "09:05", "0007")},
+      {"C", "", "12:", "0003", common::MakeSlot("C", "", "12:00", "0003")},
+      {"D", "", "", "1234", common::MakeSlot("D", "", "", "1234")},
   };
   for (const auto& c : cases) Add(c.message, c.date, c.time, c.code);
   Press(kKeyEsc);
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(keys.messages.empty());
   // Without a date the key is "20" and the time: D (20) before C (2012).
-  const ReminderTable stored = Stored();
+  const common::ReminderTable stored = Stored();
   EXPECT_EQ(Messages(stored), (std::vector<std::string>{"A", "B", "D", "C"}));
   for (const auto& c : cases) {
     const int at = c.message[0] == 'A' ? 0 : c.message[0] == 'B' ? 1 : c.message[0] == 'D' ? 2 : 3;
@@ -136,9 +136,9 @@ TEST_F(ReminderTest, WrongInputIsToldAndEditingGoesOnAtTheFieldThatFailed) {
                                " Incomplete Entry", " Old date entered", " Incorrect date entry",
                                " Invalid date entered", " Incorrect time entry"}));
   EXPECT_EQ(keys.Tones().size(), 5u);
-  const ReminderTable stored = Stored();
+  const common::ReminderTable stored = Stored();
   EXPECT_EQ(Messages(stored), std::vector<std::string>{"Late"});
-  EXPECT_TRUE(SameSlot(stored[0], MakeSlot("Late", "21/12/92", "23:59", "0999")));
+  EXPECT_TRUE(SameSlot(stored[0], common::MakeSlot("Late", "21/12/92", "23:59", "0999")));
 }
 
 TEST_F(ReminderTest, ADateRefusedForItsLongYearIsEditedAgainAsTyped) {
@@ -158,11 +158,11 @@ TEST_F(ReminderTest, ADateRefusedForItsLongYearIsEditedAgainAsTyped) {
 }
 
 TEST_F(ReminderTest, TheTwentyFirstAddIsRefusedUntilOneIsDeleted) {
-  std::vector<ReminderSlot> twenty;
-  for (int i = 1; i <= kMaxReminders; ++i) {
+  std::vector<common::ReminderSlot> twenty;
+  for (int i = 1; i <= common::kMaxReminders; ++i) {
     char date[9];
     std::snprintf(date, sizeof date, "%02d/01/93", i);
-    twenty.push_back(MakeSlot("R" + std::to_string(i), date, "", "0001"));
+    twenty.push_back(common::MakeSlot("R" + std::to_string(i), date, "", "0001"));
   }
   Store(TableOf(twenty));
   Press(kKeyIns);
@@ -182,9 +182,9 @@ TEST_F(ReminderTest, TheTwentyFirstAddIsRefusedUntilOneIsDeleted) {
 }
 
 TEST_F(ReminderTest, UpdateShowsTheReminderAndMovesItToItsNewPlace) {
-  ReminderTable table =
-      TableOf({MakeSlot("a", "01/02/93", "08:00", "0002"), MakeSlot("b", "02/02/93", "", "0999"),
-               MakeSlot("c", "03/02/93", "", "0999")});
+  common::ReminderTable table = TableOf({common::MakeSlot("a", "01/02/93", "08:00", "0002"),
+                                         common::MakeSlot("b", "02/02/93", "", "0999"),
+                                         common::MakeSlot("c", "03/02/93", "", "0999")});
   table[1].Mark = 0x11111111;
   Store(table);
   Type("u");
@@ -208,16 +208,17 @@ TEST_F(ReminderTest, UpdateShowsTheReminderAndMovesItToItsNewPlace) {
   EXPECT_EQ(text(21, 13, 5), "08:00");
   EXPECT_EQ(text(21, 15, 4), "0002");
 
-  const ReminderTable stored = Stored();
+  const common::ReminderTable stored = Stored();
   EXPECT_EQ(Messages(stored), (std::vector<std::string>{"b", "c", "a"}));
-  EXPECT_TRUE(SameSlot(stored[2], MakeSlot("a", "09/02/93", "08:00", "0002")));
+  EXPECT_TRUE(SameSlot(stored[2], common::MakeSlot("a", "09/02/93", "08:00", "0002")));
   EXPECT_EQ(stored[0].Mark.Get(), 0x11111111u) << "a slot only moved keeps its mark";
   EXPECT_EQ(Attr(4, 4), kHighlightAttr) << "the cursor stays on line 1, now b";
 }
 
 TEST_F(ReminderTest, UpAndDownMoveTheHighlightAroundTheList) {
-  Store(TableOf({MakeSlot("a", "01/02/93", "", "0999"), MakeSlot("b", "02/02/93", "", "0999"),
-                 MakeSlot("c", "03/02/93", "", "0999")}));
+  Store(TableOf({common::MakeSlot("a", "01/02/93", "", "0999"),
+                 common::MakeSlot("b", "02/02/93", "", "0999"),
+                 common::MakeSlot("c", "03/02/93", "", "0999")}));
   Press(kKeyUp);  // from the first line to the last
   Press(kKeyEsc);
   EXPECT_EQ(Run(), 0);
@@ -237,7 +238,8 @@ TEST_F(ReminderTest, UpAndDownMoveTheHighlightAroundTheList) {
 }
 
 TEST_F(ReminderTest, DeleteAsksAndTheLastDeletionLeavesTheEmptyBackdrop) {
-  Store(TableOf({MakeSlot("a", "01/02/93", "", "0999"), MakeSlot("b", "02/02/93", "", "0999")}));
+  Store(TableOf({common::MakeSlot("a", "01/02/93", "", "0999"),
+                 common::MakeSlot("b", "02/02/93", "", "0999")}));
   Press(kKeyDown);
   Press(kKeyDel);
   Type("n");  // b stays
@@ -253,13 +255,13 @@ TEST_F(ReminderTest, DeleteAsksAndTheLastDeletionLeavesTheEmptyBackdrop) {
   EXPECT_EQ(Text(10, 9, 10), "   Entry: ") << "the empty entry window as a backdrop";
   EXPECT_EQ(Text(4, 4, 10), common::Spaces(10));
   EXPECT_EQ(Row(25), common::Spaces(80)) << "the question is cleared";
-  const ReminderTable stored = Stored();
-  const ReminderSlot cleared = ClearedSlot();
-  for (const ReminderSlot& slot : stored) EXPECT_TRUE(SameSlot(slot, cleared));
+  const common::ReminderTable stored = Stored();
+  const common::ReminderSlot cleared = common::ClearedSlot();
+  for (const common::ReminderSlot& slot : stored) EXPECT_TRUE(SameSlot(slot, cleared));
 }
 
 TEST_F(ReminderTest, EscInTheEntryWindowChangesNothing) {
-  ReminderTable table = TableOf({MakeSlot("kept", "01/02/93", "", "0999")});
+  common::ReminderTable table = TableOf({common::MakeSlot("kept", "01/02/93", "", "0999")});
   table[0].Mark = 0x01020304;
   Store(table);
   const std::string before = FileBytes(ReminderFile());
@@ -306,10 +308,10 @@ TEST_F(ReminderTest, TheDatePickerFillsTheDateFieldOrLeavesItAsItWas) {
     if (weekdays == "S    M    T    W    T    F    S") ++pickerShown;
   }
   EXPECT_EQ(pickerShown, 4) << "one key read in each of the four pickers";
-  const ReminderTable stored = Stored();
+  const common::ReminderTable stored = Stored();
   EXPECT_EQ(Messages(stored), (std::vector<std::string>{"Picked", "Typed"}));
-  EXPECT_TRUE(SameSlot(stored[0], MakeSlot("Picked", "21/12/92", "10:00", "0999")));
-  EXPECT_TRUE(SameSlot(stored[1], MakeSlot("Typed", "01/01/93", "", "0999")));
+  EXPECT_TRUE(SameSlot(stored[0], common::MakeSlot("Picked", "21/12/92", "10:00", "0999")));
+  EXPECT_TRUE(SameSlot(stored[1], common::MakeSlot("Typed", "01/01/93", "", "0999")));
 }
 
 TEST_F(ReminderTest, TheEntryWindowHasItsHeadingsAndBottomLine) {
@@ -389,9 +391,9 @@ TEST_F(ReminderTest, OnlyAVerifiedUserGetsIn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user ? c.user : "(unset)");
     if (c.user) {
-      setenv(kUserNameVariable, c.user, 1);
+      setenv(common::kUserNameVariable, c.user, 1);
     } else {
-      unsetenv(kUserNameVariable);
+      unsetenv(common::kUserNameVariable);
     }
     Restart();
     if (c.verified) Press(kKeyEsc);

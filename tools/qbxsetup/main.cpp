@@ -4,6 +4,8 @@
 //   qbxsetup init DIR [options]
 //   qbxsetup user add NAME NUMBER [--key TEXT] [--suite DIR]
 //   qbxsetup user list [--suite DIR]
+//   qbxsetup user passwd NAME [--stdin] [--clear] [--suite DIR]
+//   qbxsetup demo-reminders NAME [--suite DIR]
 //   qbxsetup env NAME [--suite DIR]
 //   qbxsetup import FILE [--book DIR] [--home] [--suite DIR]
 //   qbxsetup rebuild [--book DIR] [--home] [--phone] [--suite DIR]
@@ -16,7 +18,9 @@
 #include "tools/qbxsetup/arguments.h"
 #include "tools/qbxsetup/book_import.h"
 #include "tools/qbxsetup/book_rebuild.h"
+#include "tools/qbxsetup/demo_reminders.h"
 #include "tools/qbxsetup/suite_files.h"
+#include "tools/qbxsetup/user_password.h"
 
 namespace qbxsetup {
 namespace {
@@ -33,6 +37,8 @@ constexpr const char* kMainHelp =
     "  init DIR                 make a suite directory\n"
     "  user add NAME NUMBER     add a user who may sign on\n"
     "  user list                list the users\n"
+    "  user passwd NAME         set or remove the password NAME signs on with\n"
+    "  demo-reminders NAME      write a few reminders for NAME, dated from today\n"
     "  env NAME                 print shell lines that sign NAME on\n"
     "  import FILE              store a comma-delimited file into an address book\n"
     "  rebuild                  rebuild an address book that does not open\n"
@@ -58,11 +64,13 @@ constexpr const char* kInitHelp =
 constexpr const char* kUserHelp =
     "Usage: qbxsetup user add NAME NUMBER [--key TEXT] [--suite DIR]\n"
     "       qbxsetup user list [--suite DIR]\n"
+    "       qbxsetup user passwd NAME [--stdin] [--clear] [--suite DIR]\n"
     "add: adds NAME (1-15 characters) with NUMBER (0-255) to USER31.DAT in the\n"
     "     data directory and makes the user's directory USERnnn there. The name\n"
     "     is stored scrambled with TEXT (up to 15 characters; by default with\n"
     "     the installation's key word).\n"
-    "list: one line per user: the number and the name.\n";
+    "list: one line per user: the number and the name.\n"
+    "passwd: see qbxsetup user passwd --help.\n";
 
 constexpr const char* kEnvHelp =
     "Usage: qbxsetup env NAME [--suite DIR]\n"
@@ -177,6 +185,9 @@ int Init(const std::vector<std::string>& args) {
 }
 
 int User(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "passwd") {
+    return UserPasswdCommand({args.begin() + 1, args.end()}, std::cin, std::cout, std::cerr);
+  }
   Arguments a;
   int code = 0;
   if (!Parse(args, {{}, {"suite", "key"}}, a, code, kUserHelp, "user ")) return code;
@@ -240,6 +251,16 @@ int Rebuild(const std::vector<std::string>& args) {
   return RebuildBookFiles(o, std::cout, std::cerr);
 }
 
+int DemoReminders(const std::vector<std::string>& args) {
+  Arguments a;
+  int code = 0;
+  if (!Parse(args, {{}, {"suite"}}, a, code, kDemoRemindersHelp, "demo-reminders ")) return code;
+  if (a.words.size() != 1) return Usage("demo-reminders needs one user name", "demo-reminders ");
+  std::string error;
+  if (!WriteDemoReminders(SuiteOf(a), a.words[0], error)) return Failure(error);
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage("no command given", "");
@@ -254,6 +275,7 @@ int Main(int argc, char** argv) {
   if (command == "env") return Env(args);
   if (command == "import") return Import(args);
   if (command == "rebuild") return Rebuild(args);
+  if (command == "demo-reminders") return DemoReminders(args);
   return Usage("unknown command " + command, "");
 }
 

@@ -1,4 +1,4 @@
-#include "reminder/user_check.h"
+#include "common/user_check.h"
 
 #include <cstdlib>
 
@@ -7,23 +7,23 @@
 #include "common/user_file.h"
 #include "platform/dos_file.h"
 
-namespace reminder {
+namespace common {
 
 bool CheckUser(std::string_view name) {
   // A single-user installation has nobody to check.
-  if (!common::UserCheck) return true;
+  if (!UserCheck) return true;
   if (name.empty()) return false;
 
-  common::TypedFile<common::UserRecord> file;
-  if (file.TryReset(common::UserFilePath(common::DataPath),
-                    platform::kDosReadOnly | platform::kDosDenyNone) != platform::kDosOk) {
+  TypedFile<UserRecord> file;
+  if (file.TryReset(UserFilePath(DataPath), platform::kDosReadOnly | platform::kDosDenyNone) !=
+      platform::kDosOk) {
     return false;
   }
   bool matched = false;
   while (!matched && !file.Eof()) {
-    common::UserRecord record;
+    UserRecord record;
     file.Read(record);
-    matched = common::UserMatches(record, name);
+    matched = UserMatches(record, name);
   }
   file.Close();
   return matched;
@@ -32,11 +32,11 @@ bool CheckUser(std::string_view name) {
 std::string SignedOnName() {
   const char* value = std::getenv(kUserNameVariable);
   if (value == nullptr) return {};
-  return std::string(value).substr(0, common::kUserNameLength);
+  return std::string(value).substr(0, kUserNameLength);
 }
 
 std::string UserDir(int number) {
-  return common::UserDirPath(common::DataPath, number);
+  return UserDirPath(DataPath, number);
 }
 
-}  // namespace reminder
+}  // namespace common

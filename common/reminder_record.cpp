@@ -1,8 +1,8 @@
-#include "reminder/reminder_record.h"
+#include "common/reminder_record.h"
 
 #include "common/dates.h"
 
-namespace reminder {
+namespace common {
 
 ReminderSlot ClearedSlot() {
   ReminderSlot slot;
@@ -26,7 +26,7 @@ std::string_view Part(std::string_view s, std::size_t index, std::size_t count) 
 
 std::string ShownDate(const ReminderSlot& slot) {
   const std::string_view date = slot.Date.view();
-  return common::JoinDate(Part(date, 1, 2), Part(date, 4, 2), Part(date, 7, 2));
+  return JoinDate(Part(date, 1, 2), Part(date, 4, 2), Part(date, 7, 2));
 }
 
 ReminderSlot MakeSlot(std::string_view message, std::string_view date, std::string_view time,
@@ -39,4 +39,4 @@ ReminderSlot MakeSlot(std::string_view message, std::string_view date, std::stri
   return slot;
 }
 
-}  // namespace reminder
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "reminder/user_check.h"
+#include "common/user_check.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include "common/user_number.h"
 #include "platform/dos_file.h"
 
-namespace reminder {
+namespace common {
 namespace {
 
 class UserCheckTest : public ::testing::Test {
@@ -93,4 +93,4 @@ TEST_F(UserCheckTest, QbxUserNoNamesTheUserDirectory) {
 }
 
 }  // namespace
-}  // namespace reminder
+}  // namespace common

@@ -1,4 +1,4 @@
-// Who runs the program: the main menu signs the user on and starts the
+// Who runs a program: the main menu signs the user on and starts the
 // program with the user's name in QBXUSER and number in QBXUSERNO. The name
 // must belong to a user of the installation's user file before anything
 // personal is shown; the number names the user's directory under DataPath,
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace reminder {
+namespace common {
 
 constexpr const char* kUserNameVariable = "QBXUSER";
 
@@ -24,7 +24,7 @@ bool CheckUser(std::string_view name);
 std::string SignedOnName();
 
 // The user's directory: DataPath + "\" + USERnnn for number (its low byte),
-// the number as common::ReadUserNumber gives it.
+// the number as ReadUserNumber gives it.
 std::string UserDir(int number);
 
-}  // namespace reminder
+}  // namespace common

@@ -21,7 +21,7 @@
 #include "platform/little_endian.h"
 #include "platform/pstring.h"
 
-namespace reminder {
+namespace common {
 
 constexpr std::string_view kReminderFileName = "REM30.DAT";
 constexpr int kMaxReminders = 20;
@@ -62,4 +62,4 @@ std::string ShownDate(const ReminderSlot& slot);
 ReminderSlot MakeSlot(std::string_view message, std::string_view date, std::string_view time,
                       std::string_view code);
 
-}  // namespace reminder
+}  // namespace common
