@@ -33,25 +33,6 @@ bool Exists(const std::string& dosName) {
          (attribute & platform::kDosAttrDirectory) == 0;
 }
 
-// Every slot of the open link file as its text.
-std::vector<std::string> AllSlots(int handle) {
-  std::vector<std::string> slots(static_cast<std::size_t>(book::SlotCount(handle)));
-  std::vector<std::uint8_t> bytes(slots.size() * book::kSlotSize);
-  std::uint32_t done = 0;
-  if (!bytes.empty() &&
-      platform::DosReadAt(handle, 0, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                          done) != platform::kDosOk) {
-    done = 0;
-  }
-  slots.resize(done / book::kSlotSize);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const std::uint8_t* slot = &bytes[i * book::kSlotSize];
-    slots[i].assign(reinterpret_cast<const char*>(slot + 1),
-                    std::min<std::size_t>(slot[0], book::kSlotNameLength));
-  }
-  return slots;
-}
-
 std::string NotesPath(std::string_view name) {
   return Book.DataDir + std::string(name) + std::string(kNotesType);
 }
@@ -72,7 +53,9 @@ std::string SlotName(const book::Record& r, bool mayCreate, bool& reported) {
     }
     // The marks, or anything else that names no notes file.
     if (!mayCreate) return;
-    const std::vector<std::string> slots = AllSlots(h);
+    // Without every slot read the name might be another record's.
+    std::vector<std::string> slots;
+    if (!book::ReadAllSlots(h, slots)) return;
     const std::string made =
         MakeNotesName(book::FieldText(book::Desc(), r, kCompany), [&](std::string_view n) {
           for (const std::string& s : slots)

@@ -18,7 +18,6 @@ namespace book {
 
 namespace {
 
-constexpr std::int32_t kSlotChunk = 4096;
 // The message line shows a text after one blank.
 constexpr std::size_t kSummaryWidth = 77;
 
@@ -39,17 +38,6 @@ isam::KeyTable PhoneKeyTable() {
 
 bool PhoneLinked() {
   return !Book.PhoneDir.empty();
-}
-
-bool AllSlots(int h, std::vector<std::string>& slots) {
-  slots.clear();
-  const std::int32_t count = SlotCount(h);
-  std::vector<std::string> part;
-  for (std::int32_t n = 0; n < count; n += kSlotChunk) {
-    if (!ReadSlots(h, n, std::min(kSlotChunk, count - n), part)) return false;
-    slots.insert(slots.end(), part.begin(), part.end());
-  }
-  return true;
 }
 
 bool IsHeld(const std::vector<std::uint8_t>& held, std::int32_t slot) {
@@ -74,7 +62,7 @@ void RepairSlots(std::vector<RecordSlot>& records, RepairReport& report) {
   }
   WithLinkFile(true, [&](int h) {
     std::vector<std::string> slots;
-    if (!AllSlots(h, slots)) return;
+    if (!ReadAllSlots(h, slots)) return;
     const auto count = static_cast<std::int32_t>(slots.size());
     for (std::int32_t s = 0; s < count; ++s) {
       const bool free = slots[s] == kFreeMark;
@@ -300,7 +288,7 @@ std::vector<std::string> CheckBook() {
   const std::vector<std::uint8_t> held = HeldCounts(records);
 
   std::vector<std::string> slots;
-  const bool slotsRead = WithLinkFile(true, [&](int h) { AllSlots(h, slots); });
+  const bool slotsRead = WithLinkFile(true, [&](int h) { ReadAllSlots(h, slots); });
   if (!slotsRead) faults.push_back(LinkFileName() + " cannot be read");
   for (const RecordSlot& r : records) {
     const std::string which = "record " + std::to_string(r.recNo);

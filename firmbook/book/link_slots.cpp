@@ -137,6 +137,18 @@ bool ReadSlots(int handle, std::int32_t first, std::int32_t n, std::vector<std::
   return true;
 }
 
+bool ReadAllSlots(int handle, std::vector<std::string>& slots) {
+  slots.clear();
+  const std::int32_t count = SlotCount(handle);
+  if (count < 0) return false;
+  std::vector<std::string> part;
+  for (std::int32_t n = 0; n < count; n += kScanChunk) {
+    if (!ReadSlots(handle, n, std::min(kScanChunk, count - n), part)) return false;
+    slots.insert(slots.end(), part.begin(), part.end());
+  }
+  return true;
+}
+
 std::string LinkFileName() {
   return Book.DataDir + std::string(Desc().linkFile);
 }
@@ -175,7 +187,9 @@ bool WithLinkFile(bool create, const std::function<void(int handle)>& work) {
 
 std::int32_t SlotCount(int handle) {
   std::uint32_t end = 0;
-  if (platform::DosSeek(handle, 0, 2, end) != platform::kDosOk) return 0;
+  // -1, not 0: a claim that took an unreadable file for an empty one would
+  // hand out slot 0, which a record holds.
+  if (platform::DosSeek(handle, 0, 2, end) != platform::kDosOk) return -1;
   return static_cast<std::int32_t>(end / kSlotSize);
 }
 

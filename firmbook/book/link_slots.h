@@ -52,7 +52,8 @@ bool IsSlotName(std::string_view name);
 // a missing file is created empty first.
 bool WithLinkFile(bool create, const std::function<void(int handle)>& work);
 
-// The number of whole slots in the open file.
+// The number of whole slots in the open file; -1 when its length cannot be
+// read.
 std::int32_t SlotCount(int handle);
 
 // Reads slot n of the open file: false when n is not a slot of the file or
@@ -63,6 +64,8 @@ bool ReadSlot(int handle, std::int32_t n, std::string& text);
 // Reads up to n slots from slot first on (fewer at the file's end) in one
 // read; false when the read fails.
 bool ReadSlots(int handle, std::int32_t first, std::int32_t n, std::vector<std::string>& slots);
+// Every slot of the open file as its text; false when it cannot be read.
+bool ReadAllSlots(int handle, std::vector<std::string>& slots);
 bool WriteSlot(int handle, std::int32_t n, std::string_view text);
 
 }  // namespace book

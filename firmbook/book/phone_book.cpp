@@ -184,11 +184,13 @@ std::string PhoneKey(const PhoneRecord& p, int keyNo, char letter) {
 }
 
 bool PhoneAdd(const Record& r, bool inLock) {
-  if (!Book.PhoneLinkOn) return true;
-  const PhoneRecord p = PhoneEntryOf(r);
-  return Locked(inLock, [&] { return AddEntry(p); });
+  return PhoneUpdate(r, inLock);
 }
 
+// A new record's slot may still have an entry, left by a record whose
+// delete could not remove it: that entry is stale and is rewritten, or the
+// unique key 3 would refuse the new one. An update whose entry is missing
+// adds it.
 bool PhoneUpdate(const Record& r, bool inLock) {
   if (!Book.PhoneLinkOn) return true;
   const PhoneRecord p = PhoneEntryOf(r);

@@ -52,8 +52,9 @@ char EntryLetter(const PhoneRecord& p);
 // lock. A step that fails (its error number shown) undoes the steps of the
 // same change done before it; a key already gone counts as deleted. An
 // entry that is not there is added by an update and counts as deleted for
-// a delete, without a message. True when the phone book is as the record
-// says (or the link is off).
+// a delete, without a message; an add finding an entry under the new
+// record's slot (a stale one) rewrites it. True when the phone book is as
+// the record says (or the link is off).
 bool PhoneAdd(const Record& r, bool inLock);
 bool PhoneUpdate(const Record& r, bool inLock = false);
 bool PhoneDelete(std::int32_t linkSlot, bool inLock);
