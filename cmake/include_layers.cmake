@@ -2,7 +2,8 @@
 #   cmake -DROOT=<source tree> -P include_layers.cmake
 # The layers, lowest first; folders of one layer do not include each other.
 # A top-level folder missing from the table fails the check, so that a new
-# one is given its place.
+# one is given its place. Tests (files under a tests/ folder) may also
+# include the programs, whose books and fixtures they run.
 set(layers
   "platform"
   "common isam"
@@ -19,6 +20,8 @@ foreach(layer IN LISTS layers)
   endforeach()
   math(EXPR rank "${rank} + 1")
 endforeach()
+
+set(programs_layer ${rank_firmbook})
 
 file(GLOB top RELATIVE ${ROOT} ${ROOT}/*)
 set(faults "")
@@ -39,6 +42,9 @@ foreach(folder IN LISTS top)
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*" "\\1" target "${line}")
       if(target STREQUAL folder)
+        continue()
+      endif()
+      if(DEFINED rank_${target} AND source MATCHES "/tests/" AND rank_${target} EQUAL programs_layer)
         continue()
       endif()
       if(NOT DEFINED rank_${target} OR NOT rank_${target} LESS rank_${folder})

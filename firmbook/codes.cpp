@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "addressbook/entry_screen.h"
+#include "addressbook/state.h"
 #include "common/centring.h"
 #include "common/checked_file.h"
 #include "common/colour_scheme.h"
@@ -19,8 +21,6 @@
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
-#include "firmbook/book/entry_screen.h"
-#include "firmbook/book/state.h"
 #include "firmbook/firmbook_help.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"

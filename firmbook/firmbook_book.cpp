@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "addressbook/config.h"
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
-#include "firmbook/book/config.h"
 #include "firmbook/codes.h"
 #include "firmbook/firmbook_help.h"
 #include "firmbook/notes_files.h"

@@ -3,7 +3,7 @@
 // nine-item menu with Notes and Codes, and its help topics.
 #pragma once
 
-#include "firmbook/book/description.h"
+#include "addressbook/description.h"
 
 namespace firmbook {
 

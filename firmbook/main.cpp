@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "firmbook/book/run_book.h"
+#include "addressbook/run_book.h"
 #include "firmbook/firmbook_book.h"
 #include "platform/terminal_session.h"
 

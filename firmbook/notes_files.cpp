@@ -2,14 +2,14 @@
 
 #include <vector>
 
+#include "addressbook/entry_screen.h"
+#include "addressbook/link_slots.h"
+#include "addressbook/state.h"
 #include "common/error_log.h"
 #include "common/message_line.h"
 #include "common/screen.h"
 #include "common/text_utils.h"
 #include "firmbook/address_record.h"
-#include "firmbook/book/entry_screen.h"
-#include "firmbook/book/link_slots.h"
-#include "firmbook/book/state.h"
 #include "platform/dos_file.h"
 #include "platform/environment.h"
 #include "platform/program_exec.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "firmbook/book/record.h"
+#include "addressbook/record.h"
 
 namespace firmbook {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "addressbook/config.h"
 #include "common/text_utils.h"
-#include "firmbook/book/config.h"
 #include "homebook/home_record.h"
 #include "homebook/homebook_help.h"
 

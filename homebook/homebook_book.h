@@ -4,7 +4,7 @@
 // file, its phone book entries marked P, and its help topics.
 #pragma once
 
-#include "firmbook/book/description.h"
+#include "addressbook/description.h"
 
 namespace homebook {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "addressbook/book_help.h"
 #include "common/help_topics.h"
-#include "firmbook/book/book_help.h"
 
 namespace homebook {
 

@@ -1,7 +1,7 @@
 #include "phonebook/phone_book_access.h"
 
+#include "addressbook/config.h"
 #include "common/settings.h"
-#include "firmbook/book/config.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 

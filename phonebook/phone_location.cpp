@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "addressbook/config.h"
 #include "common/checked_file.h"
 #include "common/settings.h"
 #include "common/user_number.h"
-#include "firmbook/book/config.h"
 #include "platform/environment.h"
 #include "platform/pstring.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <tuple>
 
+#include "addressbook/phone_book.h"
 #include "common/text_utils.h"
-#include "firmbook/book/phone_book.h"
 #include "isam/database.h"
 
 namespace phonebook {

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "addressbook/state.h"
+#include "addressbook/tests/book_fixture.h"
 #include "common/dates.h"
-#include "firmbook/book/state.h"
-#include "firmbook/tests/book_fixture.h"
 
 namespace firmbook::testing {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 using common::kKeyEnter;
 using common::kKeyEsc;
 
-class CodesTest : public BookTest {
+class CodesTest : public ProgramTest {
  protected:
   void SetUp() override {
-    BookTest::SetUp();
+    ProgramTest::SetUp();
     book::ResetBookState(FirmBook());
     book::Book.DataDir = DosDataDir();
     Codes = {};

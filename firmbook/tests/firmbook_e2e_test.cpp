@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/tests/lock_holder.h"
 #include "firmbook/tests/firmbook_session.h"
-#include "firmbook/tests/lock_holder.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/testing/tmux_session.h"
@@ -267,7 +267,8 @@ TEST_F(FirmbookE2E, SingleUserKindRefusesASecondStation) {
   Add(a, {{"Anna", "Smith", "Acme Ltd"}});
   const std::string before = FileBytes(Data() / "CNAMES30.DAT");
   TmuxSession b = Start("", "0");
-  ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting.")) << b.ScreenText();
+  ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting."))
+      << b.ScreenText();
   ASSERT_TRUE(b.WaitForExit(std::chrono::milliseconds(15000)));
   EXPECT_EQ(b.ExitCode(), 0);
   EXPECT_EQ(FileBytes(Data() / "CNAMES30.DAT"), before);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <set>
 
-#include "firmbook/tests/book_fixture.h"
+#include "addressbook/tests/book_fixture.h"
 
 namespace firmbook::testing {
 namespace {
@@ -43,10 +43,10 @@ TEST(NotesName, MadeFromTheCompanysLettersAndDigits) {
   }
 }
 
-class NotesEditorTest : public BookTest {
+class NotesEditorTest : public ProgramTest {
  protected:
   void SetUp() override {
-    BookTest::SetUp();
+    ProgramTest::SetUp();
     unsetenv("VISUAL");
     unsetenv("EDITOR");
     savedPath = getenv("PATH") ? getenv("PATH") : "";
@@ -60,7 +60,7 @@ class NotesEditorTest : public BookTest {
   void TearDown() override {
     setenv("PATH", savedPath.c_str(), 1);
     unsetenv("EDITOR");
-    BookTest::TearDown();
+    ProgramTest::TearDown();
   }
 
   // CACFG30.DAT with this editor and the defaults for the rest.

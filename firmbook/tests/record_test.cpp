@@ -1,12 +1,12 @@
 // FIRMBOOK's record as the library sees it: the two keys, the empty-record
 // rule, the matching of Find and selection, the exact change test, and the
 // phone path's substitutions.
-#include "firmbook/book/record.h"
+#include "addressbook/record.h"
 
 #include <gtest/gtest.h>
 
+#include "addressbook/config.h"
 #include "firmbook/address_record.h"
-#include "firmbook/book/config.h"
 #include "firmbook/firmbook_book.h"
 
 namespace firmbook {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "firmbook/book/record.h"
+#include "addressbook/record.h"
 
 namespace homebook {
 namespace {

@@ -3,7 +3,7 @@
 // report on row 2 without a name, the progress report on row 1.
 #include <gtest/gtest.h>
 
-#include "firmbook/tests/book_fixture.h"
+#include "addressbook/tests/book_fixture.h"
 #include "homebook/home_record.h"
 #include "homebook/homebook_book.h"
 #include "homebook/tests/stored_sets.h"
@@ -11,7 +11,7 @@
 namespace homebook {
 namespace {
 
-class HomebookRebuildTest : public firmbook::testing::BookTest {
+class HomebookRebuildTest : public firmbook::testing::ProgramTest {
  protected:
   int RunHome(std::vector<std::string> args = {}) {
     return RunProgram([&args] { book::RunBook(HomeBook(), args); });

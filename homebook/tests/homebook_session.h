@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "firmbook/book/phone_book.h"
+#include "addressbook/phone_book.h"
 #include "homebook/home_record.h"
 #include "homebook/tests/expected_help.h"
 #include "homebook/tests/stored_sets.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "firmbook/tests/lock_holder.h"
+#include "addressbook/tests/lock_holder.h"
 #include "homebook/tests/homebook_session.h"
 #include "isam/index_check.h"
 
@@ -251,7 +251,8 @@ TEST_F(HomebookStationsE2E, SingleUserKindRefusesASecondStation) {
   const std::string before = FileBytes(Book() / "PNAMES30.DAT");
   {
     TmuxSession b = Home({"/DC:\\HOME"}, "0");
-    ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting.")) << b.ScreenText();
+    ASSERT_TRUE(b.WaitForText("Phone book in use by another station. Program aborting."))
+        << b.ScreenText();
     ASSERT_TRUE(b.WaitForExit(milliseconds(15000))) << b.ScreenText();
     EXPECT_EQ(b.ExitCode(), 0);
   }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/phone_book.h"
 #include "common/text_utils.h"
-#include "firmbook/book/phone_book.h"
 #include "isam/database.h"
 
 namespace phonebook::testing {

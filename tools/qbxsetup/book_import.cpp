@@ -5,16 +5,16 @@
 #include <chrono>
 #include <filesystem>
 
+#include "addressbook/config.h"
+#include "addressbook/field_use.h"
+#include "addressbook/import_file.h"
+#include "addressbook/import_store.h"
+#include "addressbook/run_book.h"
+#include "addressbook/saving.h"
+#include "addressbook/state.h"
 #include "common/error_log.h"
 #include "common/settings.h"
 #include "common/user_number.h"
-#include "firmbook/book/config.h"
-#include "firmbook/book/field_use.h"
-#include "firmbook/book/import_file.h"
-#include "firmbook/book/import_store.h"
-#include "firmbook/book/run_book.h"
-#include "firmbook/book/saving.h"
-#include "firmbook/book/state.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 
+#include "addressbook/book_repair.h"
+#include "addressbook/config.h"
+#include "addressbook/state.h"
 #include "common/error_log.h"
 #include "common/settings.h"
 #include "common/user_number.h"
-#include "firmbook/book/book_repair.h"
-#include "firmbook/book/config.h"
-#include "firmbook/book/state.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"

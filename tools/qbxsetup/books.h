@@ -2,7 +2,7 @@
 // descriptions.
 #pragma once
 
-#include "firmbook/book/description.h"
+#include "addressbook/description.h"
 
 namespace qbxsetup {
 
