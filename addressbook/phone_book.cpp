@@ -165,6 +165,12 @@ PhoneRecord PhoneEntryOf(const Record& r) {
   return p;
 }
 
+bool IsBookEntry(const void* entry) {
+  PhoneRecord p;
+  std::memcpy(&p, entry, sizeof p);
+  return !p.SourceDir.view().empty();
+}
+
 char EntryLetter(const PhoneRecord& p) {
   const std::uint32_t owner = p.Owner;
   return owner == 'C' || owner == 'P' ? static_cast<char>(owner) : '\0';

@@ -46,6 +46,11 @@ std::string PhoneKey(const PhoneRecord& p, int keyNo, char letter = '\0');
 // The book letter (C or P) an entry holds; 0 for an entry that names none.
 char EntryLetter(const PhoneRecord& p);
 
+// Whether the bytes of an entry can be one an address book wrote: it
+// always names its book's directory. One without is a slot a power cut
+// tore, which a rebuild drops.
+bool IsBookEntry(const void* entry);
+
 // Adds, rewrites and deletes the entry of the record with r's link slot.
 // Each takes its own write lock cycle unless the caller holds the lock
 // already (inLock); the entry to rewrite or delete is looked up under the

@@ -1,5 +1,6 @@
 #include "isam/rebuild.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -244,6 +245,11 @@ bool IsLiveRecord(const void* record) {
   return std::memcmp(record, "\0\0\0\0", 4) == 0;
 }
 
+bool IsZeroSlot(const void* record, std::size_t length) {
+  const auto* bytes = static_cast<const std::uint8_t*>(record);
+  return std::all_of(bytes, bytes + length, [](std::uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 void DbRebuildFileSet(std::string_view name, std::int32_t newRecordLength, int keyCount,
@@ -278,11 +284,15 @@ void DbRebuildFileSet(std::string_view name, std::int32_t newRecordLength, int k
 }
 
 void RebuildFileSet(std::string_view name, std::int32_t recordLength, int keyCount,
-                    const KeyTable& keys, const KeyBuilder& keyBuilder) {
+                    const KeyTable& keys, const KeyBuilder& keyBuilder,
+                    const RecordFilter& isRecord) {
   const auto length = std::size_t(recordLength < 0 ? 0 : recordLength);
   DbRebuildFileSet(name, recordLength, keyCount, keys, recordLength, keyBuilder,
-                   [length](const void* oldRecord, void* newRecord) {
-                     if (!IsLiveRecord(oldRecord)) return false;
+                   [length, &isRecord](const void* oldRecord, void* newRecord) {
+                     // A slot of zero bytes alone is one a crash left before
+                     // any of its bytes reached the disk: no record.
+                     if (!IsLiveRecord(oldRecord) || IsZeroSlot(oldRecord, length)) return false;
+                     if (isRecord && !isRecord(oldRecord)) return false;
                      std::memcpy(newRecord, oldRecord, length);
                      return true;
                    });

@@ -56,10 +56,15 @@ void DbRebuildFileSet(std::string_view name, std::int32_t newRecordLength, int k
                       const KeyTable& keys, std::int32_t oldRecordLength,
                       const KeyBuilder& keyBuilder, const RecordConverter& converter);
 
+// Whether a live slot holds a record its program could have stored.
+using RecordFilter = std::function<bool(const void* record)>;
+
 // The rebuild as the address books start it: the record layout stays as it
 // is, live records (first 4 bytes 0) are copied unchanged and free slots
-// dropped.
+// dropped, and so are slots a crash left behind: all zero bytes, or a
+// record isRecord (when given) refuses, such as one torn by a power cut.
 void RebuildFileSet(std::string_view name, std::int32_t recordLength, int keyCount,
-                    const KeyTable& keys, const KeyBuilder& keyBuilder);
+                    const KeyTable& keys, const KeyBuilder& keyBuilder,
+                    const RecordFilter& isRecord = nullptr);
 
 }  // namespace isam

@@ -39,6 +39,7 @@ struct SetShape {
   isam::KeyTable keys;
   KeyOf keyOf;
   std::uint32_t nameAt;  // where the surname (or phone name) text begins
+  isam::RecordFilter isRecord = nullptr;  // what the book's rebuild keeps
 };
 
 isam::KeyTable KeysOf(std::initializer_list<isam::KeySpec> keys) {
@@ -115,10 +116,10 @@ class PowerCutStoreTest : public BookTest {
     refused = !isam::DbOk;
     if (refused) {
       EXPECT_EQ(isam::DbError, isam::kErrSetNotUsable) << shape.base;
-      isam::RebuildFileSet(shape.base, shape.recordLength, shape.keyCount, shape.keys,
-                           [&](const void* r, int k) {
-                             return shape.keyOf(static_cast<const std::uint8_t*>(r), k);
-                           });
+      isam::RebuildFileSet(
+          shape.base, shape.recordLength, shape.keyCount, shape.keys,
+          [&](const void* r, int k) { return shape.keyOf(static_cast<const std::uint8_t*>(r), k); },
+          shape.isRecord);
       EXPECT_TRUE(isam::DbOk) << isam::DbError;
       isam::DbOpenFileSet(fs, shape.base);
       EXPECT_TRUE(isam::DbOk) << isam::DbError;
@@ -139,7 +140,8 @@ class PowerCutStoreTest : public BookTest {
                    std::memcpy(&p, r, sizeof p);
                    return PhoneKey(p, k);
                  },
-                 8};
+                 8,
+                 IsBookEntry};
 };
 
 TEST_F(PowerCutStoreTest, EveryStoreThatReturnedIsThereAfterACut) {
@@ -159,7 +161,12 @@ TEST_F(PowerCutStoreTest, EveryStoreThatReturnedIsThereAfterACut) {
         std::memcpy(rec.data(), r, std::size_t(Desc().recordLength));
         return RecordKey(Desc(), rec, k);
       },
-      std::uint32_t(Desc().Field(kSurname).offset)};
+      std::uint32_t(Desc().Field(kSurname).offset),
+      [](const void* r) {
+        Record rec = ClearedRecord();
+        std::memcpy(rec.data(), r, std::size_t(Desc().recordLength));
+        return !IsEmptyRecord(Desc(), rec);
+      }};
   phone.base = Book.PhoneBase;
 
   // The stores, recorded: the steps before and after each.
@@ -212,9 +219,6 @@ TEST_F(PowerCutStoreTest, EveryStoreThatReturnedIsThereAfterACut) {
         EXPECT_EQ(upper.count(n), 1u) << shape->base << ": " << n;
       }
       for (const std::string& n : upper) {
-        // A slot the unfinished store had appended, whose bytes the cut
-        // lost, reads as a live record of zeros to the rebuild.
-        if (n.empty() && refused && !mayBe.empty()) continue;
         EXPECT_TRUE(mustBe.count(n) || mayBe.count(n)) << shape->base << ": " << n << " unknown";
       }
     }

@@ -122,6 +122,20 @@ TEST_F(RebuildTest, DeletedSlotsGoAndRecordsAreNumberedAfresh) {
   EXPECT_FALSE(Exists("ADR.MSG"));
 }
 
+TEST_F(RebuildTest, ASlotWhoseBytesNeverReachedTheDiskDoesNotComeBack) {
+  // A power cut during an add leaves the data file one slot longer, the
+  // slot all zero bytes: no record was ever stored there.
+  MakeSet({Record("N0", "C0"), Record("N1", "C1")});
+  std::filesystem::resize_file(HostPath("ADR.DAT"),
+                               std::filesystem::file_size(HostPath("ADR.DAT")) + kLength);
+  Rebuild();
+  ASSERT_DB_OK();
+  FileSet* fs = OpenRebuilt();
+  ASSERT_NE(fs, nullptr);
+  EXPECT_EQ(DbUsedRecords(fs), 2);
+  EXPECT_EQ(NamesInKeyOrder(fs, 1), (std::vector<std::string>{"N0", "N1"}));
+}
+
 TEST_F(RebuildTest, ADuplicateIsReportedAndTakenOutOfEveryIndex) {
   const auto gamma = Record("GAMMA", "C1");
   MakeSet({Record("ALPHA", "C1"), Record("BETA", "C2"), gamma, Record("DELTA", "C2")});
