@@ -42,7 +42,8 @@ void FieldColours() {
 // The band of field n: one column either side of its text.
 void BlankBand(const FieldSpec& f) {
   FieldColours();
-  common::WriteAt(f.column - 1, f.row, common::Spaces(f.length + 2));
+  common::GotoXY(f.column - 1, f.row);
+  common::WriteBlanks(f.length + 2);
 }
 
 void DrawLabel(const FieldSpec& f) {
@@ -125,10 +126,13 @@ void ShowRecord(const Record& r) {
   const common::DrawingState kept = common::SaveDrawingState();
   UseEntryWindow();
   const BookDescription& d = Desc();
+  FieldColours();
   for (int n = 1; n <= d.FieldCount(); ++n) {
     const FieldSpec& f = d.Field(n);
-    BlankBand(f);
-    common::WriteAt(f.column, f.row, FieldText(d, r, n).substr(0, f.length));
+    common::GotoXY(f.column - 1, f.row);
+    common::WriteBlanks(f.length + 2);
+    common::GotoXY(f.column, f.row);
+    common::WriteText(FieldView(d, r, n).substr(0, f.length));
   }
   common::RestoreDrawingState(kept);
 }

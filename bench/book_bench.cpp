@@ -9,15 +9,23 @@
 // - on the large book: an export of every record and a sequential Find
 //   (criteria in a non-key field, matching nothing) against a plain engine
 //   scan of the data file with the same read (the export reads without a
-//   lock, Find with the read lock), and the key search of Find for one name.
+//   lock, Find with the read lock), and the key search of Find for one name;
+// - the Transfer menu's export and import as the user runs them, each
+//   record shown on the entry screen and a key check after each, on a
+//   memory console.
 //
 //   book_bench [small] [large]      (default 10000 100000)
 //
 // The last two lines:
-//   import per-line L/S=X import/engine=Y export/scan=Z find/scan=W keyfind-us=V
+//   import per-line L/S=X import/engine=Y export/plain-scan=Z
+//     seqfind/locked-scan=W keyfind-us=V transfer-export/plain-scan=T
+//     transfer-import/qbxsetup-import=U
 //   store per-record L/S=X book/engine=Y
 // (time per record or line at L over that at S; the book path over the bare
-// engine at L; keyfind-us the median of the key searches in microseconds).
+// engine at L; each read over the plain scan it divides by, the one without
+// a lock or the one with the read lock; keyfind-us the median of the key
+// searches in microseconds; the Transfer import over the import of qbxsetup
+// import, both of L lines into a fresh book).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -31,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "addressbook/entry_screen.h"
 #include "addressbook/field_use.h"
 #include "addressbook/find.h"
 #include "addressbook/import_file.h"
@@ -40,11 +49,14 @@
 #include "addressbook/state.h"
 #include "addressbook/transfer.h"
 #include "addressbook/transfer_lines.h"
+#include "common/key_reader.h"
 #include "firmbook/address_record.h"
 #include "firmbook/firmbook_book.h"
 #include "isam/database.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/keyboard.h"
+#include "platform/memory_console.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace {
@@ -194,6 +206,74 @@ double Timed(F f) {
   return Median(t);
 }
 
+bool EscPressed() {
+  return platform::KeyWaiting() && common::ReadKeyCode(false) == common::kKeyEsc;
+}
+
+// The user at the Transfer menu: the entry screen drawn, nobody types
+// while the records go by (a pause longer than any run, then one key).
+class TransferScreen {
+ public:
+  TransferScreen() : before_(platform::InstallConsole(&console_)) {
+    console_.Idle(0xFFFFFFFFu);
+    console_.Type("\r");
+    book::DrawEntryFrame();
+  }
+  ~TransferScreen() { platform::InstallConsole(before_); }
+  TransferScreen(const TransferScreen&) = delete;
+  TransferScreen& operator=(const TransferScreen&) = delete;
+
+ private:
+  platform::MemoryConsole console_;
+  platform::Console* before_;
+};
+
+// Export to ASCII file's scan: each record shown, then the key check.
+double TransferExport(std::int32_t expected) {
+  TransferScreen screen;
+  return Timed([&] {
+    const book::WriteResult w = book::WriteMatching(
+        "TRANSFER.ACD", false, book::ClearedRecord(),
+        [](const book::Record& r) {
+          book::ShowRecord(r);
+          return common::KeyCode{'Y'};
+        },
+        EscPressed);
+    if (w.count != expected) Die("Transfer export");
+  });
+}
+
+// Import ASCII file: each line shown, stored and counted on the screen.
+double TransferImport(const fs::path& dir, const std::vector<book::Record>& rs) {
+  const book::BookDescription& d = FirmBook();
+  const fs::path file = dir.parent_path() / (dir.filename().string() + ".csv");
+  {
+    const std::vector<int> columns = book::FieldsByColumn(d, book::DefaultFieldUse(d));
+    std::ofstream out(file, std::ios::binary);
+    for (const book::Record& r : rs) out << book::ExportLine(d, columns, r);
+  }
+  OpenFreshBook(dir, true);
+  book::ImportCounts counts;
+  book::ImportHooks hooks;
+  hooks.store = [](const book::Record& r) {
+    book::ShowRecord(r);
+    const bool stored = book::StoreNewRecord(r);
+    book::ShowRecordCount();
+    return stored;
+  };
+  hooks.stop = EscPressed;
+  double t = 0;
+  {
+    TransferScreen screen;
+    const auto t0 = Clock::now();
+    book::ImportFile(d, book::LoadFieldUse(), platform::DosNameOf(file.string()), hooks, counts);
+    t = Seconds(t0, Clock::now());
+  }
+  if (counts.stored != static_cast<std::int32_t>(rs.size())) Die("Transfer import");
+  CloseBook();
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +334,7 @@ int main(int argc, char** argv) {
         book::SearchRecords(nothing, [](std::int32_t) { return common::KeyCode{'Y'}; });
     if (s.shown) Die("sequential find");
   });
+  const double transferExport = TransferExport(static_cast<std::int32_t>(large));
   std::vector<double> keyFinds;
   for (int i = 0; i < 200; ++i) {
     const book::Record& wanted = all[(static_cast<std::size_t>(i) * 7919) % all.size()];
@@ -270,16 +351,19 @@ int main(int argc, char** argv) {
   }
   CloseBook();
   std::printf(
-      "reads    %6d: scan %.1f ms, export %.1f ms; locked scan %.1f ms, sequential find "
-      "%.1f ms\n",
-      large, scan * 1e3, exportTime * 1e3, lockedScan * 1e3, findTime * 1e3);
+      "reads    %6d: scan %.1f ms, export %.1f ms, Transfer export %.1f ms; locked scan %.1f "
+      "ms, sequential find %.1f ms\n",
+      large, scan * 1e3, exportTime * 1e3, transferExport * 1e3, lockedScan * 1e3, findTime * 1e3);
+  const double transferImportL = TransferImport(root / "transfer", all) / large;
+  std::printf("transfer %6d: import %7.1f us/line\n", large, transferImportL * 1e6);
   scratch.reset();
 
   std::printf(
-      "import per-line %d/%d=%.2f import/engine=%.2f export/scan=%.2f find/scan=%.2f "
-      "keyfind-us=%.0f\n",
+      "import per-line %d/%d=%.2f import/engine=%.2f export/plain-scan=%.2f "
+      "seqfind/locked-scan=%.2f keyfind-us=%.0f transfer-export/plain-scan=%.2f "
+      "transfer-import/qbxsetup-import=%.2f\n",
       large, small, importL / importS, importL / bareL, exportTime / scan, findTime / lockedScan,
-      Median(keyFinds) * 1e6);
+      Median(keyFinds) * 1e6, transferExport / scan, transferImportL / importL);
   std::printf("store per-record %d/%d=%.2f book/engine=%.2f\n", large, small, bookL / bookS,
               bookL / bareL);
   return 0;

@@ -1,6 +1,7 @@
 #include "common/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -73,6 +74,65 @@ void ScrollWindowUp() {
   for (int column = window.x1; column <= window.x2; ++column) {
     PutCell(column, window.y2, ' ', CurrentAttr);
   }
+}
+
+// The cursor past the window's right edge: the start of the next row, the
+// window scrolled up past its bottom row.
+void WrapCursor() {
+  cursorX = 1;
+  if (++cursorY > window.y2 - window.y1 + 1) {
+    cursorY = window.y2 - window.y1 + 1;
+    ScrollWindowUp();
+  }
+}
+
+// Characters at the cursor, advancing it, a row's worth at a time; text
+// nullptr writes count blanks. The drawing call around it looks once
+// whether the screen is due to be shown and places the hardware cursor
+// once, however long its text.
+void PutAtCursor(const std::uint8_t* text, std::size_t count) {
+  const int width = window.x2 - window.x1 + 1;
+  const std::uint8_t attr = CurrentAttr;
+  while (count > 0) {
+    std::size_t room = static_cast<std::size_t>(width - cursorX + 1);
+    std::uint8_t* cell = CellAt(window.x1 + cursorX - 1, window.y1 + cursorY - 1);
+    std::size_t k = 0;
+    if (text) {
+      for (; k < count && k < room && text[k] != 8; ++k) {
+        cell[2 * k] = text[k];
+        cell[2 * k + 1] = attr;
+      }
+    } else {
+      // Four cells a store: most of a record on the entry screen is the
+      // blanks of its field bands.
+      const std::uint16_t blank = std::endian::native == std::endian::little
+                                      ? static_cast<std::uint16_t>(' ' | attr << 8)
+                                      : static_cast<std::uint16_t>(attr | ' ' << 8);
+      const std::uint64_t four = blank * 0x0001000100010001ULL;
+      const std::size_t n = std::min(count, room);
+      for (; k + 4 <= n; k += 4) std::memcpy(cell + 2 * k, &four, sizeof four);
+      for (; k < n; ++k) std::memcpy(cell + 2 * k, &blank, sizeof blank);
+    }
+    cursorX += static_cast<int>(k);
+    count -= k;
+    if (cursorX > width) WrapCursor();
+    if (text) {
+      text += k;
+      if (count > 0 && *text == 8) {
+        if (cursorX > 1) --cursorX;
+        ++text;
+        --count;
+      }
+    }
+  }
+}
+
+void TextAtCursor(std::string_view text) {
+  PutAtCursor(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void BlanksAtCursor(int count) {
+  if (count > 0) PutAtCursor(nullptr, static_cast<std::size_t>(count));
 }
 
 // Retrace timing of CGA-type adapters: this display shows no snow, so there
@@ -174,27 +234,22 @@ void ClearToEol() {
 
 void WriteChar(std::uint8_t c, int width) {
   platform::ShowScreenIfDue();
-  for (int i = 1; i < width; ++i) WriteChar(' ');
-  if (c == 8) {
-    if (cursorX > 1) --cursorX;
-    PlaceHardwareCursor();
-    return;
-  }
-  PutCell(window.x1 + cursorX - 1, window.y1 + cursorY - 1, c, CurrentAttr);
-  if (++cursorX > window.x2 - window.x1 + 1) {
-    cursorX = 1;
-    if (++cursorY > window.y2 - window.y1 + 1) {
-      cursorY = window.y2 - window.y1 + 1;
-      ScrollWindowUp();
-    }
-  }
+  BlanksAtCursor(width - 1);
+  TextAtCursor(std::string_view(reinterpret_cast<const char*>(&c), 1));
   PlaceHardwareCursor();
 }
 
 void WriteText(std::string_view text, int width) {
   platform::ShowScreenIfDue();
-  for (int i = static_cast<int>(text.size()); i < width; ++i) WriteChar(' ');
-  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  BlanksAtCursor(width - static_cast<int>(text.size()));
+  TextAtCursor(text);
+  PlaceHardwareCursor();
+}
+
+void WriteBlanks(int count) {
+  platform::ShowScreenIfDue();
+  BlanksAtCursor(count);
+  PlaceHardwareCursor();
 }
 
 Cell ReadCell(int x, int y) {

@@ -60,6 +60,8 @@ void ClearToEol();
 // right-aligned in N columns (N minus its length blanks first).
 void WriteText(std::string_view text, int width = 0);
 void WriteChar(std::uint8_t c, int width = 0);
+// count blanks, as WriteText of that many blanks (nothing for 0 or less).
+void WriteBlanks(int count);
 
 // Character and attribute at a screen position.
 struct Cell {

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,6 +93,15 @@ bool PlacesCursor() {
   const bool places = Cap("cup") != nullptr;
   del_curterm(cur_term);
   return places;
+}
+
+// Milliseconds of the coarse monotonic clock: read from memory the kernel
+// shares (no system call) and a few milliseconds coarse, which is plenty
+// for the refresh rule; drawing looks at it once per call.
+std::int64_t CoarseMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 int Poll(pollfd* fds, int n, int timeoutMs) {
@@ -283,7 +293,7 @@ void TerminalConsole::ShowCursorShape(std::uint16_t shape) {
 
 void TerminalConsole::Present() {
   if (!active_) return;
-  quietSince_ = std::chrono::steady_clock::now();
+  quietSinceMs_ = CoarseMs();
   if (TakeResizeNotice()) CheckSize();
   if (tooSmall_) return;
 
@@ -322,9 +332,7 @@ void TerminalConsole::Present() {
 
 void TerminalConsole::PresentIfDue() {
   if (!active_) return;
-  if (std::chrono::steady_clock::now() - quietSince_ >= std::chrono::milliseconds(kRefreshMs)) {
-    Present();
-  }
+  if (CoarseMs() - quietSinceMs_ >= kRefreshMs) Present();
 }
 
 void TerminalConsole::ReadInput() {
@@ -401,7 +409,7 @@ bool TerminalConsole::WaitForKey(unsigned ms) {
   ActOnStopRequest();
   Present();
   if (keys_.empty()) Pump(static_cast<int>(std::min(ms, 0x7FFFFFFFu)));
-  quietSince_ = std::chrono::steady_clock::now();
+  quietSinceMs_ = CoarseMs();
   return !keys_.empty();
 }
 
@@ -411,7 +419,7 @@ std::uint8_t TerminalConsole::ReadRawKey() {
     if (!keys_.empty()) {
       std::uint8_t b = keys_.front();
       keys_.pop_front();
-      quietSince_ = std::chrono::steady_clock::now();
+      quietSinceMs_ = CoarseMs();
       return b;
     }
     Present();
@@ -427,13 +435,13 @@ void TerminalConsole::Delay(unsigned ms) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      quietSince_ = Clock::now();
+      quietSinceMs_ = CoarseMs();
       return;
     }
     pollfd wake = {SignalWakeFd(), POLLIN, 0};
     if (wake.fd < 0) {
       usleep(static_cast<useconds_t>(left) * 1000);
-      quietSince_ = Clock::now();
+      quietSinceMs_ = CoarseMs();
       return;
     }
     if (Poll(&wake, 1, static_cast<int>(left)) > 0) {

@@ -7,9 +7,9 @@
 // it has 8; bit 7 as blink). Output goes out in one burst, changed cells
 // only, when the program waits for a key or pauses (Present); text written
 // during long work without waits goes out at most every kRefreshMs
-// (PresentIfDue, from the drawing routines and KeyWaiting), counted from
-// the last burst or the end of the last wait, so that a screen drawn after
-// a key still goes out whole. A terminal
+// (PresentIfDue, from each drawing call and KeyWaiting), counted on the
+// coarse monotonic clock from the last burst or the end of the last wait,
+// so that a screen drawn after a key still goes out whole. A terminal
 // without colours, or NO_COLOR set, is a monochrome display (video mode 7):
 // attributes then show as the monochrome adapter showed them (reverse for
 // dark on light, underline for foreground 1, bold for bright, 00h and 08h
@@ -34,7 +34,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -105,8 +104,9 @@ class TerminalConsole : public Console {
   bool tooSmall_ = false;
   bool hungUp_ = false;
   bool sounding_ = false;
-  // The last burst, or the end of the last wait (PresentIfDue's clock).
-  std::chrono::steady_clock::time_point quietSince_{};
+  // The last burst, or the end of the last wait, on the coarse monotonic
+  // clock (PresentIfDue's).
+  std::int64_t quietSinceMs_ = 0;
 
   // What the terminal shows now, to send only cells that changed.
   std::array<std::uint16_t, kScreenColumns * kScreenRows> shown_{};

@@ -4,16 +4,15 @@
 
 namespace platform {
 
-namespace {
+namespace detail {
 std::uint8_t textMemory[kTextMemorySize];
 int cursorColumn = 1;
 int cursorRow = 1;
+}  // namespace detail
+
+namespace {
 std::uint16_t cursorShape = 0x0607;
 }  // namespace
-
-std::uint8_t* TextMemory() {
-  return textMemory;
-}
 
 std::uint8_t VideoMode() {
   Console* c = CurrentConsole();
@@ -23,16 +22,6 @@ std::uint8_t ScreenColumns() {
   return kScreenColumns;
 }
 
-void SetHardwareCursor(int column, int row) {
-  cursorColumn = column;
-  cursorRow = row;
-}
-int HardwareCursorColumn() {
-  return cursorColumn;
-}
-int HardwareCursorRow() {
-  return cursorRow;
-}
 void SetHardwareCursorShape(std::uint16_t shape) {
   cursorShape = shape;
 }

@@ -93,6 +93,54 @@ TEST_F(ScreenModel, WritesWrapScrollAndBackspaceInsideTheWindow) {
   EXPECT_EQ(CurrentWindow().x1, 11);
 }
 
+// One drawing call writes a row's worth of cells at a time; what it leaves
+// (cells, attributes, cursor) is what the same characters written one by
+// one leave, across the window's edges, scrolls and backspaces.
+TEST_F(ScreenModel, OneCallWritesWhatCharacterByCharacterWrites) {
+  struct Case {
+    WindowRect window;
+    int x, y;
+    std::string text;
+    int width;  // WriteText's width; -1: WriteBlanks of text.size() cells
+  } cases[] = {
+      {{11, 3, 14, 4}, 1, 1, "abcdefghijklmnopq", 0},  // scrolls three times in one call
+      {{11, 3, 14, 4}, 3, 2, "ab\b\bcd\be", 0},        // backspaces across a wrap
+      {{11, 3, 14, 4}, 1, 1, "\b\bxy", 7},             // padding wraps, then backspaces
+      {{1, 1, 80, 25}, 75, 25, "the last row of the screen", 0},
+      {{11, 3, 14, 4}, 2, 1, "           ", -1},  // blanks wrap and scroll
+      {{11, 3, 14, 4}, 2, 1, "", -1},
+      {{1, 24, 80, 25}, 10, 2, std::string(170, ' '), -1},
+  };
+  for (const Case& c : cases) {
+    const auto draw = [&c](bool oneCall) {
+      BlankScreen();
+      ResetScreenState();
+      SetWindow(c.window);
+      GotoXY(c.x, c.y);
+      CurrentAttr = 0x1E;
+      if (oneCall && c.width < 0) {
+        WriteBlanks(static_cast<int>(c.text.size()));
+      } else if (oneCall) {
+        WriteText(c.text, c.width);
+      } else {
+        for (int i = static_cast<int>(c.text.size()); i < c.width; ++i) WriteChar(' ');
+        for (char ch : c.text) WriteChar(static_cast<std::uint8_t>(ch));
+      }
+      std::string cells(platform::TextMemory(), platform::TextMemory() + platform::kTextMemorySize);
+      return cells + " " + std::to_string(WhereX()) + "," + std::to_string(WhereY()) + " " +
+             std::to_string(platform::HardwareCursorColumn()) + "," +
+             std::to_string(platform::HardwareCursorRow());
+    };
+    const std::string byCharacter = draw(false);
+    EXPECT_EQ(draw(true), byCharacter) << "\"" << c.text << "\" width " << c.width;
+  }
+  BlankScreen();
+  ResetScreenState();
+  GotoXY(5, 5);
+  WriteBlanks(-3);
+  EXPECT_EQ(WhereX(), 5) << "no blanks for a count below 1";
+}
+
 TEST_F(ScreenModel, CursorShapesFollowTheVideoMode) {
   struct Case {
     std::uint8_t mode;
