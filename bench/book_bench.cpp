@@ -257,7 +257,7 @@ double TransferImport(const fs::path& dir, const std::vector<book::Record>& rs) 
   book::ImportHooks hooks;
   hooks.store = [](const book::Record& r) {
     book::ShowRecord(r);
-    const bool stored = book::StoreNewRecord(r);
+    const book::LineStore stored = book::StoreImportedRecord(r);
     book::ShowRecordCount();
     return stored;
   };
