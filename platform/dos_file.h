@@ -163,6 +163,11 @@ int DosErrorOf(int hostErrno);
 // tell whether the failure was reached.
 std::uint64_t FailFileOperation(std::uint64_t n, int dosCode = kDosGeneralFailure);
 
+// Test hook, as FailFileOperation: the process is killed (SIGKILL) just
+// before the n-th file operation from now on, as a power switch or kill -9
+// would end it, the host keeping what was written before.
+std::uint64_t KillAtFileOperation(std::uint64_t n);
+
 // Test hook, off until a test sets one: told of every change these calls
 // make to the host's files, once the host has made it, with host paths.
 // With none set the calls pay one test of a pointer.
