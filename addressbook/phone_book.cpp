@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "addressbook/change_steps.h"
 #include "addressbook/lock_retry.h"
 #include "addressbook/state.h"
 #include "common/text_utils.h"
@@ -17,28 +18,6 @@ namespace {
 constexpr int kPhoneKeys = 3;
 constexpr std::size_t kKey3Length = 50;
 
-// The steps of one change done so far, undone in reverse order when a later
-// one fails while the write lock is still held, so that no entry is left
-// without its keys or a key without its entry.
-class UndoSteps {
- public:
-  void Add(std::function<void()> undo) { steps_.push_back(std::move(undo)); }
-  void Undo() {
-    bool shown = false;
-    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
-      (*it)();
-      if (!isam::DbOk && !shown) {
-        ShowDbError(isam::DbError);
-        shown = true;
-      }
-    }
-    steps_.clear();
-  }
-
- private:
-  std::vector<std::function<void()>> steps_;
-};
-
 std::string Key3(char letter, std::int32_t linkSlot, std::string_view sourceDir) {
   std::string key = std::string(1, letter) + common::IntToStr(linkSlot);
   key += sourceDir;
@@ -46,44 +25,16 @@ std::string Key3(char letter, std::int32_t linkSlot, std::string_view sourceDir)
   return key;
 }
 
-enum class KeyGone { kDeleted, kWasGone, kFailed };
-
-// Deletes a key; one that is not there counts as deleted.
-KeyGone DeleteKey(int keyNo, std::int32_t recNo, const std::string& key) {
-  if (!RetryCall([&] { isam::DbDeleteKey(Book.PhoneSet, keyNo, recNo, key); }))
-    return KeyGone::kFailed;
-  if (isam::DbOk) return KeyGone::kDeleted;
-  if (isam::DbError == isam::kErrDeleteKeyNotFound) return KeyGone::kWasGone;
-  ShowDbError(isam::DbError);
-  return KeyGone::kFailed;
+// The steps on an entry's three keys, while ok; each noted for the undo.
+void DeleteKeys(const std::string (&keys)[kPhoneKeys], std::int32_t recNo, ChangeSteps& steps,
+                bool& ok) {
+  for (int keyNo = 1; ok && keyNo <= kPhoneKeys; ++keyNo)
+    ok = steps.DeleteKey(keyNo, recNo, keys[keyNo - 1]);
 }
 
-// Deletes the keys of an entry, noting each for the undo.
-bool DeleteKeys(const std::string (&keys)[kPhoneKeys], std::int32_t recNo, UndoSteps& undo) {
-  isam::FileSet* fs = Book.PhoneSet;
-  for (int keyNo = 1; keyNo <= kPhoneKeys; ++keyNo) {
-    const std::string& key = keys[keyNo - 1];
-    switch (DeleteKey(keyNo, recNo, key)) {
-      case KeyGone::kFailed:
-        return false;
-      case KeyGone::kDeleted:
-        undo.Add([=] { isam::DbAddKey(fs, keyNo, recNo, key); });
-        break;
-      case KeyGone::kWasGone:
-        break;
-    }
-  }
-  return true;
-}
-
-bool AddKeys(const PhoneRecord& p, std::int32_t recNo, UndoSteps& undo) {
-  isam::FileSet* fs = Book.PhoneSet;
-  for (int keyNo = 1; keyNo <= kPhoneKeys; ++keyNo) {
-    const std::string key = PhoneKey(p, keyNo);
-    if (!RetryChange([&] { isam::DbAddKey(fs, keyNo, recNo, key); })) return false;
-    undo.Add([=] { isam::DbDeleteKey(fs, keyNo, recNo, key); });
-  }
-  return true;
+void AddKeys(const PhoneRecord& p, std::int32_t recNo, ChangeSteps& steps, bool& ok) {
+  for (int keyNo = 1; ok && keyNo <= kPhoneKeys; ++keyNo)
+    ok = steps.AddKey(keyNo, recNo, PhoneKey(p, keyNo));
 }
 
 enum class Found { kFound, kMissing, kFailed };
@@ -106,39 +57,32 @@ Found FindEntry(std::int32_t linkSlot, std::int32_t& recNo, PhoneRecord& entry) 
 }
 
 bool AddEntry(const PhoneRecord& p) {
-  isam::FileSet* fs = Book.PhoneSet;
-  UndoSteps undo;
+  ChangeSteps steps(Book.PhoneSet);
   std::int32_t recNo = 0;
-  if (!RetryChange([&] { isam::DbAddRecord(fs, recNo, &p); })) return false;
-  undo.Add([=] { isam::DbDeleteRecord(fs, recNo); });
-  if (AddKeys(p, recNo, undo)) return true;
-  undo.Undo();
-  return false;
+  bool ok = steps.AddRecord(recNo, &p);
+  AddKeys(p, recNo, steps, ok);
+  return ok;
 }
 
 bool DeleteEntry(std::int32_t recNo, const PhoneRecord& entry) {
-  isam::FileSet* fs = Book.PhoneSet;
-  UndoSteps undo;
+  ChangeSteps steps(Book.PhoneSet);
   const std::string keys[kPhoneKeys] = {PhoneKey(entry, 1), PhoneKey(entry, 2),
                                         Key3(Desc().phoneLetter, entry.LinkSlot, Book.DataDir)};
-  if (DeleteKeys(keys, recNo, undo) && RetryChange([&] { isam::DbDeleteRecord(fs, recNo); })) {
-    return true;
-  }
-  undo.Undo();
-  return false;
+  bool ok = true;
+  DeleteKeys(keys, recNo, steps, ok);
+  return ok && steps.DeleteRecord(recNo);
 }
 
 bool ReplaceEntry(std::int32_t recNo, const PhoneRecord& entry, PhoneRecord p) {
-  isam::FileSet* fs = Book.PhoneSet;
   p.LinkSlot = entry.LinkSlot.Get();
-  UndoSteps undo;
-  if (!RetryChange([&] { isam::DbPutRecord(fs, recNo, &p); })) return false;
-  undo.Add([=] { isam::DbPutRecord(fs, recNo, &entry); });
+  ChangeSteps steps(Book.PhoneSet);
+  const auto* old = reinterpret_cast<const std::uint8_t*>(&entry);
+  bool ok = steps.PutRecord(recNo, &p, std::vector<std::uint8_t>(old, old + sizeof entry));
   const std::string oldKeys[kPhoneKeys] = {PhoneKey(entry, 1), PhoneKey(entry, 2),
                                            Key3(Desc().phoneLetter, entry.LinkSlot, Book.DataDir)};
-  if (DeleteKeys(oldKeys, recNo, undo) && AddKeys(p, recNo, undo)) return true;
-  undo.Undo();
-  return false;
+  DeleteKeys(oldKeys, recNo, steps, ok);
+  AddKeys(p, recNo, steps, ok);
+  return ok;
 }
 
 // The lock cycle around work, unless the caller holds the lock.
