@@ -21,7 +21,7 @@ namespace {
 std::string TodayWithDashes() {
   platform::LocalTime t = platform::Now();
   char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.day, t.month, t.year % 100);
+  (void)std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.day, t.month, t.year % 100);
   return text;
 }
 

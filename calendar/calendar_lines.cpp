@@ -28,13 +28,13 @@ constexpr int kMonthsPerQuarter = 4;
 
 std::string FourDigits(int year) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d", year);
+  (void)std::snprintf(text, sizeof text, "%04d", year);
   return text;
 }
 
 std::string DayCell(int day) {
   char text[12];  // any int fits
-  std::snprintf(text, sizeof text, "%3d", day);
+  (void)std::snprintf(text, sizeof text, "%3d", day);
   return text;
 }
 

@@ -25,7 +25,7 @@ constexpr common::WindowRect kCalendarWindow{4, 3, 77, 23};
 
 std::string YearText(int year) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04d", year);
+  (void)std::snprintf(text, sizeof text, "%04d", year);
   return text;
 }
 

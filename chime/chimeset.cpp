@@ -35,7 +35,7 @@ ChimesetAlarm ParseChimeset(const std::string& commandLine) {
   // fixed positions count characters.
   std::string line = platform::Utf8ToCp437(commandLine);
   char tail[kTailSize + 16] = {};
-  std::memcpy(tail, line.data(), std::min(line.size(), kTailSize - 1));
+  line.copy(tail, std::min(line.size(), kTailSize - 1));
   const char* p = kit::SkipBlanks(tail);
 
   kit::ClockRecord clock;

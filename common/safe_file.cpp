@@ -13,7 +13,7 @@ namespace common {
 std::string TemporaryNameFor(std::string_view name) {
   const std::size_t cut = name.find_last_of("\\/:");
   char own[16];
-  std::snprintf(own, sizeof own, "QB%06X.$$$", static_cast<unsigned>(getpid()) & 0xFFFFFFu);
+  (void)std::snprintf(own, sizeof own, "QB%06X.$$$", static_cast<unsigned>(getpid()) & 0xFFFFFFu);
   return std::string(name.substr(0, cut == std::string_view::npos ? 0 : cut + 1)) + own;
 }
 

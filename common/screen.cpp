@@ -94,7 +94,8 @@ void PutAtCursor(const std::uint8_t* text, std::size_t count) {
   const int width = window.x2 - window.x1 + 1;
   const std::uint8_t attr = CurrentAttr;
   while (count > 0) {
-    std::size_t room = static_cast<std::size_t>(width - cursorX + 1);
+    const int left = width - cursorX + 1;
+    std::size_t room = static_cast<std::size_t>(left);
     std::uint8_t* cell = CellAt(window.x1 + cursorX - 1, window.y1 + cursorY - 1);
     std::size_t k = 0;
     if (text) {

@@ -93,7 +93,7 @@ std::string FindHostProgram(const std::string& program) {
     const std::size_t colon = path.find(':', from);
     std::string dir = path.substr(from, colon == std::string::npos ? colon : colon - from);
     if (dir.empty()) dir = ".";
-    const std::string dos = platform::DosNameOf(dir + "/" + program);
+    std::string dos = platform::DosNameOf(dir + "/" + program);
     if (Exists(dos)) return dos;
     if (colon == std::string::npos) return "";
     from = colon + 1;

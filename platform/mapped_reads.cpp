@@ -39,7 +39,7 @@ void OnBus(int sig, siginfo_t* info, void* context) {
   } else if (previousBus.sa_handler != SIG_DFL && previousBus.sa_handler != SIG_IGN) {
     return previousBus.sa_handler(sig);
   }
-  signal(SIGBUS, SIG_DFL);
+  (void)signal(SIGBUS, SIG_DFL);
 }
 
 // Ahead of whatever handled SIGBUS so far. A program that installs its

@@ -130,9 +130,9 @@ int Open() {
   // Writes to a command that has gone must fail, not end the program.
   struct sigaction sa {};
   sigaction(SIGPIPE, nullptr, &sa);
-  if (sa.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  if (sa.sa_handler == SIG_DFL) (void)signal(SIGPIPE, SIG_IGN);
   if (!endAtExit) {
-    std::atexit([] { PrinterEndJob(); });
+    (void)std::atexit([] { PrinterEndJob(); });
     endAtExit = true;
   }
 

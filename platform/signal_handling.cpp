@@ -133,7 +133,7 @@ void InstallSignalHandling() {
   for (int sig : {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGABRT}) sigaction(sig, &fault, nullptr);
 
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) Handle(sig, OnStop);
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
   WatchTerminalSize();
 }
 

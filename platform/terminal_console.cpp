@@ -57,7 +57,7 @@ void AppendCap(const char* name) {
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   std::size_t n = std::strlen(s);
   if (restoreLength + n >= sizeof restoreSequence) return;
-  std::memcpy(restoreSequence + restoreLength, s, n);
+  std::copy_n(s, n, restoreSequence + restoreLength);
   restoreLength += n;
 }
 
@@ -120,8 +120,8 @@ std::unique_ptr<TerminalConsole> TerminalConsole::Open(std::string& error) {
 bool TerminalConsole::Start(std::string& error) {
   // The glyphs need a UTF-8 character type; a terminal set up without a
   // locale (a bare ssh or container session) is taken to be UTF-8 too.
-  std::setlocale(LC_CTYPE, "");
-  if (!UsesUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  (void)std::setlocale(LC_CTYPE, "");
+  if (!UsesUtf8()) (void)std::setlocale(LC_CTYPE, "C.UTF-8");
 
   haveSavedModes = tcgetattr(kIn, &savedModes) == 0;
   WatchTerminalSize();
@@ -234,8 +234,8 @@ void TerminalConsole::CheckSize() {
 
 void TerminalConsole::DrawNotice() {
   char text[96];
-  std::snprintf(text, sizeof text, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
-                columns_, rows_);
+  (void)std::snprintf(text, sizeof text, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
+                      columns_, rows_);
   curs_set(0);
   mvaddnstr(0, 0, text, columns_);
   refresh();

@@ -12,10 +12,10 @@
 
 namespace platform {
 
-int RunOnTerminal(const char* programName, std::function<void()> body) {
+int RunOnTerminal(const char* programName, const std::function<void()>& body) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "%s: needs a terminal (standard input and output must be a tty)\n",
-                 programName);
+    (void)std::fprintf(stderr, "%s: needs a terminal (standard input and output must be a tty)\n",
+                       programName);
     return 1;
   }
   // Before the console: the terminal library then leaves the signals to us.
@@ -25,7 +25,7 @@ int RunOnTerminal(const char* programName, std::function<void()> body) {
   static std::unique_ptr<TerminalConsole> console;
   console = TerminalConsole::Open(error);
   if (!console) {
-    std::fprintf(stderr, "%s: cannot use the terminal: %s\n", programName, error.c_str());
+    (void)std::fprintf(stderr, "%s: cannot use the terminal: %s\n", programName, error.c_str());
     return 1;
   }
   InstallConsole(console.get());
@@ -33,10 +33,10 @@ int RunOnTerminal(const char* programName, std::function<void()> body) {
   Halt(0);
 }
 
-int RunOnTerminal(int argc, char** argv, std::function<void()> body) {
+int RunOnTerminal(int argc, char** argv, const std::function<void()>& body) {
   std::string name = argc > 0 && argv[0] ? argv[0] : "program";
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  return RunOnTerminal(name.c_str(), std::move(body));
+  return RunOnTerminal(name.c_str(), body);
 }
 
 }  // namespace platform

@@ -17,9 +17,9 @@ namespace platform {
 // (terminal_console.h), runs body and then Halt(0): it does not return. The
 // program ends through Halt, RunError or a signal, its exit procedures run,
 // and the terminal is given back as it was.
-int RunOnTerminal(const char* programName, std::function<void()> body);
+int RunOnTerminal(const char* programName, const std::function<void()>& body);
 
 // The same, naming the program after the file name of argv[0].
-int RunOnTerminal(int argc, char** argv, std::function<void()> body);
+int RunOnTerminal(int argc, char** argv, const std::function<void()>& body);
 
 }  // namespace platform

@@ -38,7 +38,7 @@ std::string ExpectedWeekRow(int year, int quarter, int weekday) {
       }
       const unsigned week = (d - 1 + firstIso - 1) / 7;  // 0-5
       char cell[4];
-      std::snprintf(cell, sizeof cell, "%3u", d);
+      (void)std::snprintf(cell, sizeof cell, "%3u", d);
       EXPECT_EQ(cells[week % 5], "   ") << "two days in one cell: " << year << "-" << month;
       cells[week % 5] = cell;
     }

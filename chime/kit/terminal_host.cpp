@@ -328,7 +328,8 @@ bool StartShell() {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGPIPE}) signal(sig, SIG_DFL);
+    for (int sig : {SIGWINCH, SIGCHLD, SIGTERM, SIGHUP, SIGINT, SIGPIPE})
+      (void)signal(sig, SIG_DFL);
     execlp(shell, shell, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -351,7 +352,7 @@ void InstallSignals() {
   sigaction(SIGCHLD, &sa, nullptr);
   sa.sa_handler = OnEnd;
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
 }
 
 void RelayLoop() {

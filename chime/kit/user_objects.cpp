@@ -96,7 +96,7 @@ namespace {
 // itself hold blanks and parentheses.
 std::uint64_t StartTimeOf(std::uint32_t pid) {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  (void)std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
   char buf[1024];

@@ -80,8 +80,8 @@ TEST(Chimeset, PrintedNumberEqualsTheWritersRuleFor1980To2069) {
       for (int day = 1; day <= 31; ++day) {
         for (const auto& t : times) {
           char line[40];
-          std::snprintf(line, sizeof line, "%02d/%02d/%02d %02d:%02d x", day, month, year, t[0],
-                        t[1]);
+          (void)std::snprintf(line, sizeof line, "%02d/%02d/%02d %02d:%02d x", day, month, year,
+                              t[0], t[1]);
           ASSERT_EQ(static_cast<AlarmSeconds>(ParseChimeset(line).seconds),
                     DateTimeToSeconds(year, month, day, t[0], t[1]))
               << line;

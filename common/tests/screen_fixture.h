@@ -97,10 +97,11 @@ class ScreenTest : public ::testing::Test {
       if (expected[i] != actual[i] || expected[i + 1] != actual[i + 1]) {
         const int cell = static_cast<int>(i / 2);
         char where[128];
-        std::snprintf(where, sizeof where,
-                      "cell (%d, %d): expected char %d attr %02Xh, got char %d attr %02Xh",
-                      cell % platform::kScreenColumns + 1, cell / platform::kScreenColumns + 1,
-                      expected[i], expected[i + 1], actual[i], actual[i + 1]);
+        (void)std::snprintf(where, sizeof where,
+                            "cell (%d, %d): expected char %d attr %02Xh, got char %d attr %02Xh",
+                            cell % platform::kScreenColumns + 1,
+                            cell / platform::kScreenColumns + 1, expected[i], expected[i + 1],
+                            actual[i], actual[i + 1]);
         return ::testing::AssertionFailure() << where;
       }
     }

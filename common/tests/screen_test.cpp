@@ -16,7 +16,7 @@ constexpr char kV = static_cast<char>(179);
 std::string Line(int n) {
   return std::string(n < 0 ? 0 : n, kH);
 }
-std::string Corners(std::string inner) {
+std::string Corners(const std::string& inner) {
   return static_cast<char>(218) + inner + static_cast<char>(191);
 }
 

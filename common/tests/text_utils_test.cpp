@@ -111,7 +111,7 @@ TEST_F(MakePathTest, ReportsTheLastLevelThatFailed) {
   // A file stands where a directory level should be.
   {
     std::FILE* f = std::fopen((dir_ / "F").c_str(), "w");
-    std::fclose(f);
+    (void)std::fclose(f);
   }
   int code = 0;
   bool ok = true;

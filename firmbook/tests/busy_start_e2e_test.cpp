@@ -18,7 +18,7 @@ class BusyStartE2E : public firmbook::testing::FirmbookSession {
  protected:
   // A comma-delimited file of n contacts whose surnames start with tag.
   fs::path Contacts(const std::string& tag, int n) const {
-    const fs::path file = root_ / (tag + ".csv");
+    fs::path file = root_ / (tag + ".csv");
     std::ofstream out(file);
     for (int i = 0; i < n; ++i)
       out << "\"Mr\",\"First\",\"" << tag << i << "\",\"Company " << i << "\"\r\n";

@@ -79,8 +79,8 @@ std::string Read(const fs::path& p) {
 
 }  // namespace
 
-PowerCutRecorder::PowerCutRecorder(std::vector<std::string> hostDirs) {
-  for (std::string& d : hostDirs) {
+PowerCutRecorder::PowerCutRecorder(const std::vector<std::string>& hostDirs) {
+  for (const std::string& d : hostDirs) {
     dirs_.push_back(Trimmed(d));
     for (const auto& e : fs::directory_iterator(dirs_.back())) {
       if (e.is_regular_file())

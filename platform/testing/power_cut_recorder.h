@@ -32,7 +32,7 @@ namespace platform::testing {
 class PowerCutRecorder : public DosFileWatch {
  public:
   // Starts recording in the host directories named.
-  explicit PowerCutRecorder(std::vector<std::string> hostDirs);
+  explicit PowerCutRecorder(const std::vector<std::string>& hostDirs);
   ~PowerCutRecorder() override;  // stops recording
   PowerCutRecorder(const PowerCutRecorder&) = delete;
   PowerCutRecorder& operator=(const PowerCutRecorder&) = delete;

@@ -247,7 +247,7 @@ void TmuxSession::SendBytes(std::string_view bytes) {
   std::vector<std::string> args{"send-keys", "-t", Target(), "-H"};
   for (unsigned char b : bytes) {
     char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", b);
+    (void)std::snprintf(hex, sizeof hex, "%02x", b);
     args.push_back(hex);
   }
   Tmux(args);

@@ -273,7 +273,7 @@ TEST_F(DosFileTest, WriteOnAFullDiskIsShort) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl = {100, 100};
     setrlimit(RLIMIT_FSIZE, &rl);
     DosHandle h = -1;

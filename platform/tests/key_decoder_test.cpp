@@ -93,7 +93,7 @@ TEST(KeyDecoder, FunctionKeysXtermForms) {
     // Ctrl-Shift 6 (Ctrl wins), Alt-Ctrl 7 (Alt wins), Meta 9.
     for (auto [mod, base] : {std::pair{2, 84}, {3, 104}, {5, 94}, {6, 94}, {7, 104}, {9, 104}}) {
       char buf[32];
-      std::snprintf(buf, sizeof buf, withMod[i], mod);
+      (void)std::snprintf(buf, sizeof buf, withMod[i], mod);
       cases.push_back({buf, {0, static_cast<std::uint8_t>(base + n)}});
     }
   }

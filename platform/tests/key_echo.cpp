@@ -59,8 +59,8 @@ void RecordEnd() {
   if (!path) return;
   if (std::FILE* f = std::fopen(path, "w")) {
     platform::ErrorLocation where = platform::ErrorAddr();
-    std::fprintf(f, "%d %04X:%04X\n", platform::ExitCode(), where.segment, where.offset);
-    std::fclose(f);
+    (void)std::fprintf(f, "%d %04X:%04X\n", platform::ExitCode(), where.segment, where.offset);
+    (void)std::fclose(f);
   }
 }
 

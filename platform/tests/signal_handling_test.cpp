@@ -25,7 +25,7 @@ void Report(const std::string& s) {
 void ReportEnd(int code) {
   char buf[64];
   ErrorLocation where = ErrorAddr();
-  std::snprintf(buf, sizeof buf, "=%d %04X:%04X", code, where.segment, where.offset);
+  (void)std::snprintf(buf, sizeof buf, "=%d %04X:%04X", code, where.segment, where.offset);
   Report(buf);
   _exit(0);
 }
@@ -68,7 +68,7 @@ TEST(SignalHandling, FatalSignalsAreRunErrors) {
     int code;
   } cases[] = {{SIGFPE, 200}, {SIGSEGV, 216}, {SIGBUS, 216}, {SIGILL, 216}, {SIGABRT, 204}};
   for (const auto& c : cases) {
-    std::string out = RunInChild([&] { raise(c.signal); });
+    std::string out = RunInChild([&] { (void)raise(c.signal); });
     std::string want = "=";
     want += std::to_string(c.code);
     want += ' ';
@@ -92,7 +92,7 @@ TEST(SignalHandling, StopRequestsEndAtTheNextSafePoint) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     std::string out = RunInChild([sig] {
       AddExitProc([] { Report("closed;"); });
-      raise(sig);
+      (void)raise(sig);
       Report(StopRequested() ? "noted;" : "missed;");
       ActOnStopRequest();
     });
@@ -112,7 +112,7 @@ TEST(SignalHandling, FaultInAnExitProcedureEndsAgainAndTheChainGoesOn) {
 TEST(SignalHandling, StopRequestWhileEndingIsLeftAlone) {
   std::string out = RunInChild([] {
     AddExitProc([] {
-      raise(SIGTERM);
+      (void)raise(SIGTERM);
       ActOnStopRequest();
       Report("went on;");
     });

@@ -42,8 +42,10 @@ class TerminalConsoleTest : public ::testing::Test {
   void Start(std::vector<std::pair<std::string, std::string>> env = {},
              std::vector<std::string> unset = {"NO_COLOR"}) {
     env.emplace_back("KEY_ECHO_RECORD", record_);
-    session_ = std::make_unique<TmuxSession>(TmuxOptions{
-        .command = {KEY_ECHO_PATH}, .workingDirectory = dir_, .environment = env, .unset = unset});
+    session_ = std::make_unique<TmuxSession>(TmuxOptions{.command = {KEY_ECHO_PATH},
+                                                         .workingDirectory = dir_,
+                                                         .environment = env,
+                                                         .unset = std::move(unset)});
     ASSERT_TRUE(session_->WaitForText("Key echo")) << session_->ScreenText();
   }
 

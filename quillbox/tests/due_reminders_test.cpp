@@ -22,8 +22,8 @@ constexpr sys_days kToday = sys_days{2030y / June / 15};
 std::string Date(sys_days d) {
   const year_month_day ymd{d};
   char text[16];
-  std::snprintf(text, sizeof text, "%02u/%02u/%02d", static_cast<unsigned>(ymd.day()),
-                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()) % 100);
+  (void)std::snprintf(text, sizeof text, "%02u/%02u/%02d", static_cast<unsigned>(ymd.day()),
+                      static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()) % 100);
   return text;
 }
 

@@ -135,7 +135,7 @@ std::string NextYear(int day) {
   std::tm local{};
   localtime_r(&now, &local);
   char date[16];
-  std::snprintf(date, sizeof date, "%02d/03/%02d", day, (local.tm_year + 1900 + 1) % 100);
+  (void)std::snprintf(date, sizeof date, "%02d/03/%02d", day, (local.tm_year + 1900 + 1) % 100);
   return date;
 }
 

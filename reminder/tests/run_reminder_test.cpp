@@ -161,7 +161,7 @@ TEST_F(ReminderTest, TheTwentyFirstAddIsRefusedUntilOneIsDeleted) {
   std::vector<common::ReminderSlot> twenty;
   for (int i = 1; i <= common::kMaxReminders; ++i) {
     char date[9];
-    std::snprintf(date, sizeof date, "%02d/01/93", i);
+    (void)std::snprintf(date, sizeof date, "%02d/01/93", i);
     twenty.push_back(common::MakeSlot("R" + std::to_string(i), date, "", "0001"));
   }
   Store(TableOf(twenty));

@@ -124,8 +124,8 @@ int Failure(const std::string& message) {
 }
 
 // Parses args; a --help anywhere among the options prints help instead.
-bool Parse(const std::vector<std::string>& args, OptionSpec spec, Arguments& parsed, int& code,
-           const char* help, const char* command) {
+bool Parse(const std::vector<std::string>& args, const OptionSpec& spec, Arguments& parsed,
+           int& code, const char* help, const char* command) {
   for (const std::string& a : args) {
     if (a == "--") break;
     if (a == "--help") {
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
   // with the DOS or run-time error number; say so in one line.
   platform::AddExitProc([] {
     if (platform::ExitCode() > 1)
-      std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode());
+      (void)std::fprintf(stderr, "qbxsetup: file error %d\n", platform::ExitCode());
   });
   return qbxsetup::Main(argc, argv);
 }

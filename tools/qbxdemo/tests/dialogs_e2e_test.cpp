@@ -79,7 +79,7 @@ TEST_F(QbxDemoDialogs, TheDatePickerReturnsTheFirstOfThisMonth) {
   std::tm today{};
   localtime_r(&now, &today);
   char expected[32];
-  std::strftime(expected, sizeof expected, "Date chosen: 01/%m/%y", &today);
+  (void)std::strftime(expected, sizeof expected, "Date chosen: 01/%m/%y", &today);
 
   session->SendText("d");
   ASSERT_TRUE(session->WaitForText("S    M    T    W    T    F    S")) << session->ScreenText();
