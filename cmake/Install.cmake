@@ -61,3 +61,23 @@ set(CPACK_DEBIAN_PACKAGE_CONFLICTS calendar)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)
+
+if(QBX_TESTS)
+  add_test(NAME ManualPagesLint
+           COMMAND ${CMAKE_COMMAND} -DCHECK=lint -DPAGES_DIR=${PROJECT_SOURCE_DIR}/man -P
+                   ${PROJECT_SOURCE_DIR}/cmake/manual_pages.cmake)
+  add_test(NAME ManualPageOfQbxsetupCommands
+           COMMAND ${CMAKE_COMMAND} -DCHECK=commands -DPAGES_DIR=${PROJECT_SOURCE_DIR}/man
+                   -DQBXSETUP=$<TARGET_FILE:qbxsetup> -P
+                   ${PROJECT_SOURCE_DIR}/cmake/manual_pages.cmake)
+  # Both install the build tree's files (cmake --install writes its manifest
+  # into the build directory): one at a time. The programs end by Esc, but
+  # the leak check stays off as in every test of programs under tmux.
+  foreach(mode install package)
+    set(name InstalledSuite_${mode})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/installed_suite_test.sh ${mode}
+                                  ${PROJECT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK build_tree_install TIMEOUT 300
+                         ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+  endforeach()
+endif()
