@@ -46,6 +46,7 @@ start_session() {
   printf '%s\n' "set -g status off" "set -g default-terminal tmux-256color" \
     "set -g escape-time 0" "set -g remain-on-exit on" >"$scratch/tmux.conf"
   rm -f "$scratch/exit"
+  # shellcheck disable=SC2016 # the inner shell expands them
   tmux -L "$socket" -f "$scratch/tmux.conf" new-session -d -x 80 -y 25 -c "$dir" -- \
     env -i HOME="$scratch" PATH="$path" TERM=tmux-256color LANG=C.UTF-8 \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
@@ -110,7 +111,7 @@ case "$mode" in
     done
     depends=$(dpkg-deb -f "$deb" Depends)
     # The names alone, one a line: "a (>= 1), b | c" gives a, b and c.
-    depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//')
+    depended=$(tr ',' '\n' <<<"${depends//|/,}" | sed 's/^ *//; s/[ (].*//')
     root=$scratch/root
     dpkg -x "$deb" "$root"
     check_tree "$root/usr"
@@ -126,7 +127,7 @@ case "$mode" in
         sed 's/:.*//' | sort -u)
       [ -n "$owners" ] || fail "no package holds $lib, which a program loads"
       grep -qxF -f <(echo "$owners") <<<"$depended" ||
-        fail "$lib is of $(echo $owners), none in Depends: $depends"
+        fail "$lib is of $(tr '\n' ' ' <<<"$owners")but none is in Depends: $depends"
     done <"$scratch/libraries"
     # A fresh user: the unpacked bin/ is the PATH, home is the scratch.
     "$root/usr/bin/qbxsetup" init "$scratch/quill" >/dev/null
