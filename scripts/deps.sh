@@ -8,6 +8,7 @@ packages=(
   libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libsqlite3-dev liblmdb-dev
   libcrypt-dev tmux faketime
+  mandoc groff-base dpkg-dev file
 )
 
 missing=()
