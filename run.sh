@@ -52,13 +52,23 @@ esac
 # For env, standard output is the export lines alone.
 if [ "${1:-}" = env ]; then exec 3>&1 1>&2; else exec 3>&1; fi
 
-scripts/deps.sh
-build=build/release
-echo "Building the suite in $build ..."
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
-if ! log=$(cmake --build "$build" 2>&1); then
-  echo "$log" >&2
-  exit 1
+# QBX_RUN_BUILD names a build directory (in the checkout) to run as it is:
+# nothing is installed or built, as the README's test needs.
+if [ -n "${QBX_RUN_BUILD:-}" ]; then
+  build=$QBX_RUN_BUILD
+  if [ ! -x "$build/bin/qbxsetup" ]; then
+    echo "run.sh: $build holds no built suite (QBX_RUN_BUILD)" >&2
+    exit 1
+  fi
+else
+  scripts/deps.sh
+  build=build/release
+  echo "Building the suite in $build ..."
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TESTS=OFF -DQBX_BENCH=OFF >/dev/null
+  if ! log=$(cmake --build "$build" 2>&1); then
+    echo "$log" >&2
+    exit 1
+  fi
 fi
 
 program=${1:-quillbox}

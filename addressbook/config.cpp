@@ -101,6 +101,14 @@ void RefuseLongPath(std::string_view what, const std::string& path) {
   platform::Halt(0);
 }
 
+// A host path ("/tmp/book") would be read as a DOS path on the current
+// drive and made under the suite; a book's directory is a DOS path.
+void RefuseHostPath(const std::string& dir) {
+  if (dir.find('/') == std::string::npos) return;
+  common::ShowError("Data directory " + dir + " holds \"/\" - give a DOS path: '/DC:\\BOOK'", true);
+  platform::Halt(0);
+}
+
 std::string WithBackslash(std::string dir) {
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   return dir;
@@ -119,6 +127,7 @@ bool AskCreateDataDir(const std::string& dir) {
   const int x = common::WhereX() + 1;
   std::string answer;
   KeyCode key = 0;
+  // Esc leaves as N does, whatever the field holds: nothing is created.
   do {
     common::SetColours(ColourTable[26], ColourTable[24]);
     common::EditField(answer, 1, x, 13,
@@ -128,8 +137,8 @@ bool AskCreateDataDir(const std::string& dir) {
                        .clockRow = 1,
                        .helpTopic = Desc().help.dataDirQuestion},
                       key);
-  } while (answer != "Y" && answer != "N");
-  if (answer != "Y") return false;
+  } while (key != common::kKeyEsc && answer != "Y" && answer != "N");
+  if (key == common::kKeyEsc || answer != "Y") return false;
   int code = 0;
   bool ok = false;
   common::MakePath(dir, code, ok);
@@ -168,6 +177,7 @@ void SettleDataDir(const std::vector<std::string>& args) {
   const std::string first = args.empty() ? std::string() : common::UpperStr(args[0]);
   if (first.rfind("/D", 0) == 0) {
     dir = first.substr(2);
+    RefuseHostPath(dir);
     // Refused before it is offered for creation: a book could not use it.
     RefuseLongPath("Data directory", WithBackslash(dir));
     if (!DirectoryExists(dir) && !AskCreateDataDir(dir)) platform::Halt(0);

@@ -22,9 +22,9 @@ constexpr std::string_view kStationFile = "\\QBX_WS.LOG";
 
 // Sets DataDir and NamesBase from "/D<dir>" as the first parameter (upper-
 // cased; a missing directory may be created) or else from DataPath. Ends
-// the program (exit code 0) when the user does not have it created or it
-// cannot be, and with a message when the directory is longer than a book
-// stores.
+// the program (exit code 0) when the user does not have it created (N or
+// Esc) or it cannot be, and with a message when the directory holds a "/"
+// or is longer than a book stores.
 void SettleDataDir(const std::vector<std::string>& args);
 
 // True when the DOS directory dir (a trailing backslash allowed) exists.

@@ -139,6 +139,39 @@ TEST_F(ConfigTest, MissingDataDirectoryIsCreatedOnlyOnY) {
   EXPECT_TRUE(fs::exists(DataDir() / "BOOKS" / "SALES" / "CACFG30.DAT"));
 }
 
+TEST_F(ConfigTest, EscAtTheDataDirectoryQuestionCreatesNothing) {
+  const std::string dir = dataPath + "\\books\\sales";
+  for (const char* typed : {"", "Y"}) {
+    Restart();
+    Type(typed);
+    Press(kKeyEsc);
+    keys.Idle(20);
+    EXPECT_EQ(Run({"/D" + dir}), 0) << typed;
+    EXPECT_FALSE(fs::exists(DataDir() / "BOOKS")) << "Esc after '" << typed << "'";
+    EXPECT_NE(Row(13).find(book::kCreateDataDir), std::string::npos);
+  }
+}
+
+// A host path would be read as a DOS path on the current drive and made
+// under the suite.
+TEST_F(ConfigTest, DataDirectoryWithASlashIsRefusedBeforeTheQuestion) {
+  for (const std::string& arg : {std::string("/D/tmp/book"), "/D" + dataPath + "/BOOK"}) {
+    Restart();
+    keys.Idle(20);
+    EXPECT_EQ(Run({arg}), 0) << arg;
+    ASSERT_EQ(keys.messages.size(), 1u) << arg;
+    EXPECT_NE(keys.messages[0].find("holds \"/\" - give a DOS path"), std::string::npos)
+        << keys.messages[0];
+    for (const auto& screen : keys.screensAtKeys)
+      EXPECT_EQ(std::string(screen.begin(), screen.end()).find(book::kCreateDataDir.substr(0, 30)),
+                std::string::npos)
+          << arg;
+    EXPECT_FALSE(fs::exists(DataDir() / "TMP")) << arg;
+    EXPECT_FALSE(fs::exists(DataDir() / "BOOK")) << arg;
+  }
+  EXPECT_FALSE(fs::exists(scratch.path() / "TMP")) << "nothing made under the suite";
+}
+
 TEST_F(ConfigTest, DataDirectoryLongerThanABookStoresIsRefused) {
   const std::string dir = dataPath + "\\" + std::string(60, 'A');
   fs::create_directories(DataDir() / std::string(60, 'A'));
