@@ -17,6 +17,7 @@
 //   isam_bench [records] [runs]
 //   isam_bench --find-split records     (the find phase taken apart)
 //   isam_bench --scale records [lmdb]   (one scale run: seconds per operation)
+//   isam_bench --lock-cycle changes 0|2 (locked changes alone, for strace -c)
 //
 // The default pool is the address books' own: half of the free memory
 // (QBX_MEMORY_KB, 16 MiB without it). The benchmark raises the free-memory
@@ -496,7 +497,30 @@ int FindSplitRun(int n) {
   return 0;
 }
 
+// Only the locked changes of the lock cycle measure, in kind 0 or 2 with the
+// default pool, so that a system call count (strace -c) is theirs alone:
+// prints the microseconds and the read and write calls per change.
+int LockCycleRun(int changes, bool shared) {
+  const std::uint64_t defaultPoolBytes = std::uint64_t(platform::FreeMemory()) / 2;
+  platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
+  UsePool(defaultPoolBytes);
+  const platform::testing::ScratchDirectory scratch("qbx-lock");
+  const Sample a = Take();
+  const double micros = ChangeMicros(scratch.string(), changes, shared);
+  const Sample b = Take();
+  std::printf("lock-cycle kind %d: %d changes, %.1f us, read calls %.2f, write calls %.2f each\n",
+              shared ? 2 : 0, changes, micros, double(b.readCalls - a.readCalls) / changes,
+              double(b.writeCalls - a.writeCalls) / changes);
+  isam::DbDonePagePool();
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--lock-cycle") == 0 && std::atoi(argv[2]) > 0 &&
+      (std::strcmp(argv[3], "0") == 0 || std::strcmp(argv[3], "2") == 0)) {
+    setenv("QBX_BENCH_PAGES", "1", 1);  // the read and write calls
+    return LockCycleRun(std::atoi(argv[2]), std::strcmp(argv[3], "2") == 0);
+  }
   if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "lmdb") == 0)) &&
       std::strcmp(argv[1], "--scale") == 0)
     return ScaleRun(std::atoi(argv[2]), argc == 4);
@@ -507,7 +531,7 @@ int main(int argc, char** argv) {
   if (n < 2 || runs < 1) {
     std::fprintf(stderr,
                  "usage: isam_bench [records] [runs] | --find-split records"
-                 " | --scale records [lmdb]\n");
+                 " | --scale records [lmdb] | --lock-cycle changes 0|2\n");
     return 2;
   }
   // The address books' pool: half of the free memory as the user set it.
