@@ -171,6 +171,10 @@ double ChangeMicros(const std::string& dir, int changes, bool shared) {
   return InKind(dir, shared, [&] { return TimeEngine(dir, changes, false).change; });
 }
 
+double SqliteChangeMicros(const std::string& dir, int changes, const char* journal) {
+  return TimeSqlite(dir, changes, journal).change;
+}
+
 void RunLockBench(const std::string& dir, int changes) {
   const EngineTimes single = InKind(dir, false, [&] { return TimeEngine(dir, changes); });
   const EngineTimes shared = InKind(dir, true, [&] { return TimeEngine(dir, changes); });

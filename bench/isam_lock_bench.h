@@ -15,3 +15,6 @@ void RunLockBench(const std::string& dir, int changes);
 // Microseconds of one change in its own write lock, single user (kind 0)
 // or shared (kind 2), with the page pool as it is built.
 double ChangeMicros(const std::string& dir, int changes, bool shared);
+
+// The same with SQLite (journal "WAL" or "TRUNCATE", synchronous=FULL).
+double SqliteChangeMicros(const std::string& dir, int changes, const char* journal);
