@@ -6,17 +6,25 @@
 // workload 5 times on fresh files; the median of each phase is printed, and
 // last the ratio SQLite time / engine time.
 //
-// Before that last line, in the same run: the same phases with a pool (and
-// SQLite cache) that holds the whole set, against SQLite and against LMDB
-// (LMDB time / engine time); the time of one locked change with a 128 MiB
-// pool over that with the default pool (the worse of kinds 0 and 2); and the time per operation at
-// 1,000,000 records over that at 100,000, both with a pool that holds the
-// set, with the peak resident memory of each of those two runs, and the
-// same ratio for LMDB.
+// SQLite reads through a mapping of its whole file (mmap_size), as the
+// engine reads through a mapping of its files; neither syncs in these
+// phases.
+//
+// Before that last line, in the same run: the locked change against SQLite
+// at the same durability (WAL and TRUNCATE, synchronous=FULL); the same
+// phases with a pool (and SQLite cache) that holds the whole set, against
+// SQLite and against LMDB (LMDB time / engine time); the time of one locked
+// change with a 128 MiB pool over that with the default pool (the worse of
+// kinds 0 and 2); and the time per operation at 1,000,000 records over that
+// at 100,000, both with a pool that holds the set, with the peak resident
+// memory of each of those two runs, the same ratio for LMDB, and both
+// engines' times per operation at 1,000,000 side by side.
 //
 //   isam_bench [records] [runs]
 //   isam_bench --find-split records     (the find phase taken apart)
 //   isam_bench --scale records [lmdb]   (one scale run: seconds per operation)
+//   isam_bench --lock-cycle changes 0|2|wal|truncate
+//                                       (locked changes alone, for strace -c)
 //
 // The default pool is the address books' own: half of the free memory
 // (QBX_MEMORY_KB, 16 MiB without it). The benchmark raises the free-memory
@@ -273,8 +281,29 @@ void Step(sqlite3_stmt* st, int expected) {
   }
 }
 
-void RunSqlite(const std::string& dir, const std::vector<Person>& people, long cacheKiB,
-               double* t) {
+// What SQLite's reads went through: the mapping it was given and the size
+// its file reached.
+struct SqliteMapping {
+  long long mapBytes = 0, fileBytes = 0;
+};
+
+// The mapping asked for: room for the whole file, as the engine maps its
+// whole files (SQLite caps it at its own largest).
+long long SqliteMapAsked(int n) {
+  return (long long)n * 2048 + (64ll << 20);
+}
+
+long long PragmaNumber(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  long long value = 0;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return value;
+}
+
+void RunSqlite(const std::string& dir, const std::vector<Person>& people, long cacheKiB, double* t,
+               SqliteMapping* mapping) {
   const std::string file = dir + "/bench.db";
   std::filesystem::remove(file);
   sqlite3* db = nullptr;
@@ -282,10 +311,12 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   Exec(db, "PRAGMA synchronous=OFF");
   Exec(db, "PRAGMA journal_mode=OFF");
   Exec(db, ("PRAGMA cache_size=-" + std::to_string(cacheKiB)).c_str());
+  const int n = int(people.size());
+  Exec(db, ("PRAGMA mmap_size=" + std::to_string(SqliteMapAsked(n))).c_str());
+  mapping->mapBytes = PragmaNumber(db, "PRAGMA mmap_size");
   Exec(db, "CREATE TABLE person(id INTEGER PRIMARY KEY, company TEXT, name TEXT, body BLOB)");
   Exec(db, "CREATE INDEX person_company ON person(company)");
   Exec(db, "CREATE INDEX person_name ON person(name)");
-  const int n = int(people.size());
   char rec[kRecordLength];
 
   Sample at[kPhases + 1];
@@ -305,6 +336,7 @@ void RunSqlite(const std::string& dir, const std::vector<Person>& people, long c
   sqlite3_finalize(ins);
   Exec(db, "COMMIT");
   at[1] = Take();
+  mapping->fileBytes = PragmaNumber(db, "PRAGMA page_count") * PragmaNumber(db, "PRAGMA page_size");
   Exec(db, "BEGIN");
   sqlite3_stmt* find =
       Prepare(db, "SELECT id, body FROM person WHERE name = ? ORDER BY name, id LIMIT 1");
@@ -369,16 +401,18 @@ std::uint64_t WholeSetBytes(int n) {
 // Medians of the four phases over runs of each engine that is asked for.
 struct Times {
   double engine[kPhases] = {}, sqlite[kPhases] = {}, lmdb[kPhases] = {};
+  SqliteMapping mapping;
 };
 
 Times Measure(const std::string& dir, const std::vector<Person>& people, int runs, long cacheKiB,
               bool withEngine, bool withSqlite, bool withLmdb) {
   std::vector<double> engine[kPhases], sqlite[kPhases], lmdb[kPhases];
+  SqliteMapping mapping;
   const bool engineOnly = std::getenv("QBX_BENCH_ENGINE_ONLY") != nullptr;
   for (int run = 0; run < runs; ++run) {
     double te[kPhases] = {}, ts[kPhases] = {}, tl[kPhases] = {};
     if (withEngine) RunEngine(dir, people, te);
-    if (withSqlite && !engineOnly) RunSqlite(dir, people, cacheKiB, ts);
+    if (withSqlite && !engineOnly) RunSqlite(dir, people, cacheKiB, ts, &mapping);
     if (withLmdb && !engineOnly) RunLmdb(dir, people, tl);
     for (int p = 0; p < kPhases; ++p) {
       engine[p].push_back(te[p]);
@@ -387,6 +421,7 @@ Times Measure(const std::string& dir, const std::vector<Person>& people, int run
     }
   }
   Times t;
+  t.mapping = mapping;
   for (int p = 0; p < kPhases; ++p) {
     t.engine[p] = Median(engine[p]);
     t.sqlite[p] = Median(sqlite[p]);
@@ -413,6 +448,11 @@ double MedianChange(const std::string& dir, bool shared) {
   return Median(micros);
 }
 
+void PrintMapping(const SqliteMapping& m) {
+  std::printf("sqlite reads through a mapping: mmap_size %.1f MiB, file %.1f MiB\n",
+              double(m.mapBytes) / (1 << 20), double(m.fileBytes) / (1 << 20));
+}
+
 void PrintRatio(const char* label, const double* over, const double* under) {
   std::printf("ratio %s insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label, over[0] / under[0],
               over[1] / under[1], over[2] / under[2], over[3] / under[3]);
@@ -423,6 +463,18 @@ void PrintScale(const char* label, const double (&perOp)[2][kPhases]) {
   std::printf("scale%s 1000000/100000 insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", label,
               perOp[1][0] / perOp[0][0], perOp[1][1] / perOp[0][1], perOp[1][2] / perOp[0][2],
               perOp[1][3] / perOp[0][3]);
+}
+
+// The time per operation at 1,000,000 records of the engine and of LMDB,
+// and LMDB's over the engine's.
+void PrintScaleAbsolute(const double* engine, const double* lmdb) {
+  std::printf("scale-abs 1000000 us per operation:");
+  for (int p = 0; p < kPhases; ++p) {
+    std::printf(" %s engine %.3f lmdb %.3f%s", kPhaseNames[p], engine[p] * 1e6, lmdb[p] * 1e6,
+                p + 1 < kPhases ? ";" : "\n");
+  }
+  std::printf("scale-abs 1000000 lmdb/engine insert=%.2f find=%.2f scan=%.2f delete=%.2f\n",
+              lmdb[0] / engine[0], lmdb[1] / engine[1], lmdb[2] / engine[2], lmdb[3] / engine[3]);
 }
 
 }  // namespace
@@ -496,7 +548,36 @@ int FindSplitRun(int n) {
   return 0;
 }
 
+// Only the locked changes of the lock cycle measure, of the engine in kind 0
+// or 2 with the default pool or of SQLite with journal wal or truncate, so
+// that a system call count (strace -c) is theirs alone: prints the
+// microseconds and the read and write calls per change.
+int LockCycleRun(int changes, const std::string& kind) {
+  const std::uint64_t defaultPoolBytes = std::uint64_t(platform::FreeMemory()) / 2;
+  platform::GiveMemory(0xFFFFFFFFu - platform::FreeMemory());
+  UsePool(defaultPoolBytes);
+  const platform::testing::ScratchDirectory scratch("qbx-lock");
+  const Sample a = Take();
+  const double micros = kind == "wal" ? SqliteChangeMicros(scratch.string(), changes, "WAL")
+                        : kind == "truncate"
+                            ? SqliteChangeMicros(scratch.string(), changes, "TRUNCATE")
+                            : ChangeMicros(scratch.string(), changes, kind == "2");
+  const Sample b = Take();
+  std::printf("lock-cycle %s: %d changes, %.1f us, read calls %.2f, write calls %.2f each\n",
+              kind.c_str(), changes, micros, double(b.readCalls - a.readCalls) / changes,
+              double(b.writeCalls - a.writeCalls) / changes);
+  isam::DbDonePagePool();
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--lock-cycle") == 0 && std::atoi(argv[2]) > 0) {
+    const std::string kind = argv[3];
+    if (kind == "0" || kind == "2" || kind == "wal" || kind == "truncate") {
+      setenv("QBX_BENCH_PAGES", "1", 1);  // the read and write calls
+      return LockCycleRun(std::atoi(argv[2]), kind);
+    }
+  }
   if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "lmdb") == 0)) &&
       std::strcmp(argv[1], "--scale") == 0)
     return ScaleRun(std::atoi(argv[2]), argc == 4);
@@ -507,7 +588,7 @@ int main(int argc, char** argv) {
   if (n < 2 || runs < 1) {
     std::fprintf(stderr,
                  "usage: isam_bench [records] [runs] | --find-split records"
-                 " | --scale records [lmdb]\n");
+                 " | --scale records [lmdb] | --lock-cycle changes 0|2|wal|truncate\n");
     return 2;
   }
   // The address books' pool: half of the free memory as the user set it.
@@ -523,6 +604,7 @@ int main(int argc, char** argv) {
 
   const std::vector<Person> people = MakePeople(n);
   const Times pool = Measure(dir, people, runs, cacheKiB, true, true, false);
+  PrintMapping(pool.mapping);
   double ratio[kPhases];
   for (int p = 0; p < kPhases; ++p) {
     ratio[p] = pool.sqlite[p] / pool.engine[p];
@@ -536,6 +618,7 @@ int main(int argc, char** argv) {
   const int wholeBuffers = UsePool(wholeBytes);
   const long wholeKiB = long(wholeBuffers) * isam::kPageBufferBytes / 1024;
   const Times whole = Measure(dir, people, runs, wholeKiB, true, true, true);
+  PrintMapping(whole.mapping);
   std::printf("whole set (pool %d buffers):", wholeBuffers);
   for (int p = 0; p < kPhases; ++p) {
     std::printf(" %s engine %.3f sqlite %.3f lmdb %.3f s%s", kPhaseNames[p], whole.engine[p],
@@ -576,7 +659,10 @@ int main(int argc, char** argv) {
   for (int s = 0; s < 2; ++s) {
     std::printf("peak resident %d records: %.0f MiB\n", sizes[s], peak[s]);
   }
-  if (!engineOnly) PrintScale(" lmdb", lmdbPerOp);
+  if (!engineOnly) {
+    PrintScale(" lmdb", lmdbPerOp);
+    PrintScaleAbsolute(perOp[1], lmdbPerOp[1]);
+  }
 
   PrintRatio("whole-set", whole.sqlite, whole.engine);
   PrintRatio("lmdb", whole.lmdb, whole.engine);

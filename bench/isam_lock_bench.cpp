@@ -18,6 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLength = 524;
+// SQLite's mapping: far more than the file of the measure ever holds.
+constexpr long long kSqliteMapBytes = 256ll << 20;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "isam_bench: lock cycle: %s (engine error %d)\n", what, isam::DbError);
@@ -39,9 +41,9 @@ struct EngineTimes {
   double change = 0, find = 0;
 };
 
-// n changes, each in its own write lock; then n finds, each under the
-// momentary read lock.
-EngineTimes TimeEngine(const std::string& dir, int n) {
+// n changes, each in its own write lock; then, with finds, n finds, each
+// under the momentary read lock.
+EngineTimes TimeEngine(const std::string& dir, int n, bool finds = true) {
   const std::string name = platform::DosNameOf(dir) + "\\LOCKED";
   isam::EraseFileSetFiles(name);
   isam::KeyTable keys{};
@@ -66,7 +68,7 @@ EngineTimes TimeEngine(const std::string& dir, int n) {
   }
   auto t1 = Clock::now();
   std::mt19937 rng(7);
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; finds && i < n; ++i) {
     std::int32_t r = 0;
     isam::DbFindKey(fs, 1, r, Company(int(rng() % unsigned(n))));
     if (!isam::DbOk) Fail("find");
@@ -87,14 +89,20 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-// The same with SQLite: each change its own transaction (rollback journal,
-// synchronous=OFF), each find its own statement.
-EngineTimes TimeSqlite(const std::string& dir, int n) {
+// The same with SQLite: each change its own transaction, each find its own
+// statement. The commit waits for the disk (synchronous=FULL), as the
+// engine's release does; journal is WAL (one machine) or TRUNCATE (the
+// journal that also serves a file on a network file system, where WAL's
+// shared memory cannot). Reads go through a mapping of the whole file, as
+// the engine's do.
+EngineTimes TimeSqlite(const std::string& dir, int n, const char* journal) {
   const std::string file = dir + "/locked.db";
-  std::filesystem::remove(file);
+  for (const char* end : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(file + end);
   sqlite3* db = nullptr;
   if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) Fail("sqlite open");
-  Exec(db, "PRAGMA synchronous=OFF");
+  Exec(db, ("PRAGMA journal_mode=" + std::string(journal)).c_str());
+  Exec(db, "PRAGMA synchronous=FULL");
+  Exec(db, ("PRAGMA mmap_size=" + std::to_string(kSqliteMapBytes)).c_str());
   Exec(db, "CREATE TABLE person(id INTEGER PRIMARY KEY, company TEXT, name TEXT, body BLOB)");
   Exec(db, "CREATE INDEX person_company ON person(company)");
   Exec(db, "CREATE INDEX person_name ON person(name)");
@@ -134,47 +142,57 @@ EngineTimes TimeSqlite(const std::string& dir, int n) {
   t.find = MicrosEach(t1, t2, n);
   for (sqlite3_stmt* st : {begin, commit, ins, find}) sqlite3_finalize(st);
   sqlite3_close(db);
-  std::filesystem::remove(file);
+  for (const char* end : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(file + end);
   return t;
 }
 
 }  // namespace
 
-double ChangeMicros(const std::string& dir, int changes, bool shared) {
+// Runs measure with the engine started single user (kind 0) or shared
+// (kind 2, this process a station of its own).
+template <typename F>
+auto InKind(const std::string& dir, bool shared, F measure) {
   if (!shared) {
     if (!isam::DbNetStart(false)) Fail("single-user start");
-    return TimeEngine(dir, changes).change;
+    return measure();
   }
   const std::string stations = platform::DosNameOf(dir) + "\\STATIONS.LOG";
   isam::DbTakeStation(stations);
   if (!isam::DbOk) Fail("station");
   isam::Settings.networkKind = 2;
   if (!isam::DbNetStart(true)) Fail("shared start");
-  const double micros = TimeEngine(dir, changes).change;
+  auto result = measure();
   isam::DbNetStop();
   isam::DbReleaseStation(stations);
-  return micros;
+  return result;
+}
+
+double ChangeMicros(const std::string& dir, int changes, bool shared) {
+  return InKind(dir, shared, [&] { return TimeEngine(dir, changes, false).change; });
+}
+
+double SqliteChangeMicros(const std::string& dir, int changes, const char* journal) {
+  return TimeSqlite(dir, changes, journal).change;
 }
 
 void RunLockBench(const std::string& dir, int changes) {
-  if (!isam::DbNetStart(false)) Fail("single-user start");
-  const EngineTimes single = TimeEngine(dir, changes);
-
-  const std::string stations = platform::DosNameOf(dir) + "\\STATIONS.LOG";
-  isam::DbTakeStation(stations);
-  if (!isam::DbOk) Fail("station");
-  isam::Settings.networkKind = 2;
-  if (!isam::DbNetStart(true)) Fail("shared start");
-  const EngineTimes shared = TimeEngine(dir, changes);
-  isam::DbNetStop();
-  isam::DbReleaseStation(stations);
-
-  const EngineTimes sqlite = TimeSqlite(dir, changes);
-  std::printf("locked change (%d): kind 0 %.1f us, kind 2 %.1f us, sqlite %.1f us\n", changes,
-              single.change, shared.change, sqlite.change);
-  std::printf("locked find (%d): kind 2 %.1f us, sqlite %.1f us\n", changes, shared.find,
-              sqlite.find);
-  std::printf("ratio change kind0=%.2f change kind2=%.2f find kind2=%.2f\n",
-              sqlite.change / single.change, sqlite.change / shared.change,
-              sqlite.find / shared.find);
+  const EngineTimes single = InKind(dir, false, [&] { return TimeEngine(dir, changes); });
+  const EngineTimes shared = InKind(dir, true, [&] { return TimeEngine(dir, changes); });
+  const EngineTimes wal = TimeSqlite(dir, changes, "WAL");
+  const EngineTimes truncate = TimeSqlite(dir, changes, "TRUNCATE");
+  std::printf(
+      "locked change durability: engine release commits index and data to the disk "
+      "(fdatasync), the first change the dirty byte 1; sqlite wal and truncate "
+      "synchronous=FULL, mmap_size=%lld\n",
+      kSqliteMapBytes);
+  std::printf(
+      "locked change (%d): kind 0 %.1f us, kind 2 %.1f us, sqlite wal %.1f us, truncate %.1f us\n",
+      changes, single.change, shared.change, wal.change, truncate.change);
+  std::printf("locked find (%d): kind 2 %.1f us, sqlite wal %.1f us, truncate %.1f us\n", changes,
+              shared.find, wal.find, truncate.find);
+  std::printf("ratio change kind0/wal=%.2f kind2/truncate=%.2f kind2/wal=%.2f\n",
+              wal.change / single.change, truncate.change / shared.change,
+              wal.change / shared.change);
+  std::printf("ratio find kind2/wal=%.2f kind2/truncate=%.2f\n", wal.find / shared.find,
+              truncate.find / shared.find);
 }
