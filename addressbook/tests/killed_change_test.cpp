@@ -97,6 +97,10 @@ std::string CaseName(const Case& c) {
   return std::string(c.book->name) + kNames[static_cast<int>(c.change)];
 }
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << CaseName(c);
+}
+
 class KilledChangeTest : public LinkedBookTest, public ::testing::WithParamInterface<Case> {
  protected:
   KilledChangeTest() { bookDesc = &GetParam().book->desc(); }
