@@ -1,9 +1,9 @@
 // The one fixture of the address-book tests, with FIRMBOOK as the fixture
 // book: BookTest for the library's pieces (the screen fixture on the
 // recording console, a scratch directory made current that is also the
-// book's data directory, and FIRMBOOK's address file set created and open
-// there: single-user, phone link off; records put in with bare engine
-// calls, so that what a test sees comes from the code under test alone),
+// book's data directory, and FIRMBOOK's address file set (or that of the
+// book a fixture names in bookDesc) created and open there: single-user, phone link off; records
+// put in with bare engine calls, so that what a test sees comes from the code under test alone),
 // and ProgramTest for the whole program run in-process.
 #pragma once
 
@@ -134,11 +134,16 @@ class ProgramTest : public common::testing::RecordingScreenTest {
 
 namespace book::testing {
 
-// A record of FIRMBOOK from (field, text) pairs.
-inline Record Contact(std::initializer_list<std::pair<int, std::string_view>> fields) {
+// A record of book d from (field, text) pairs.
+inline Record ContactIn(const BookDescription& d,
+                        std::initializer_list<std::pair<int, std::string_view>> fields) {
   Record r = ClearedRecord();
-  for (const auto& [field, text] : fields) SetFieldText(firmbook::FirmBook(), r, field, text);
+  for (const auto& [field, text] : fields) SetFieldText(d, r, field, text);
   return r;
+}
+// The same for FIRMBOOK.
+inline Record Contact(std::initializer_list<std::pair<int, std::string_view>> fields) {
+  return ContactIn(firmbook::FirmBook(), fields);
 }
 
 inline std::string FileBytes(const std::filesystem::path& p) {
@@ -157,7 +162,7 @@ class BookTest : public common::testing::RecordingScreenTest {
     RecordingScreenTest::SetUp();
     setenv("QBX_NETKIND", "0", 1);
     isam::DbStartup();
-    ResetBookState(firmbook::FirmBook());
+    ResetBookState(*bookDesc);
     Book.DataDir = platform::DosNameOf(scratch.path().string()) + "\\";
     Book.NamesBase = Book.DataDir + std::string(Desc().namesFile);
     ASSERT_GT(isam::DbInitPagePool(platform::FreeMemory() / 2), 0);
@@ -201,6 +206,8 @@ class BookTest : public common::testing::RecordingScreenTest {
 
   static std::string Text(const Record& r, int field) { return FieldText(Desc(), r, field); }
 
+  // The book under test; a fixture for another book sets it before SetUp.
+  const BookDescription* bookDesc = &firmbook::FirmBook();
   common::testing::ScratchDirectory scratch;
 };
 

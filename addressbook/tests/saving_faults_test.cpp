@@ -16,6 +16,7 @@
 #include "addressbook/phone_book.h"
 #include "addressbook/saving.h"
 #include "addressbook/tests/book_fixture.h"
+#include "addressbook/tests/linked_book.h"
 
 namespace book::testing {
 namespace {
@@ -79,69 +80,8 @@ std::ostream& operator<<(std::ostream& out, const SetImage& s) {
   return out;
 }
 
-class SavingFaultTest : public BookTest, public ::testing::WithParamInterface<int> {
+class SavingFaultTest : public LinkedBookTest, public ::testing::WithParamInterface<int> {
  protected:
-  void SetUp() override {
-    BookTest::SetUp();
-    if (HasFatalFailure()) return;
-    UsePhoneBook();
-    isam::KeyTable keys{};
-    keys[0] = {25, 1};
-    keys[1] = {40, 1};
-    keys[2] = {50, 0};
-    isam::DbCreateFileSet(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength, 3, keys);
-    ASSERT_TRUE(isam::DbOk) << isam::DbError;
-    for (const auto& [surname, company] :
-         {std::pair{"Smith", "Acme Ltd"}, {"Jones", "Bolt & Co"}, {"Brown", "Acme Ltd"}}) {
-      ASSERT_TRUE(StoreNewRecord(Contact({{kSurname, surname}, {kCompany, company}})));
-    }
-    CloseBook();
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-      saved_[entry.path().filename()] = FileBytes(entry.path());
-    }
-  }
-  void TearDown() override {
-    platform::FailFileOperation(0);
-    CloseBook();
-    BookTest::TearDown();
-  }
-
-  static void UsePhoneBook() {
-    Book.PhoneLinkOn = true;
-    Book.PhoneDir = Book.DataDir;
-    Book.PhoneBase = Book.DataDir + std::string(kPhoneBookFile);
-  }
-
-  void CloseBook() {
-    isam::DbUnlockAll();
-    // A close that a failure stopped half-way is finished by a second one.
-    for (isam::FileSet** fs : {&Book.AddressSet, &Book.PhoneSet}) {
-      isam::DbCloseFileSet(*fs);
-      if (!isam::DbOk && isam::DbError != isam::kErrSetNotOpen) isam::DbCloseFileSet(*fs);
-    }
-    const std::string dataDir = Book.DataDir, namesBase = Book.NamesBase;
-    ResetBookState(FirmBook());
-    Book.DataDir = dataDir;
-    Book.NamesBase = namesBase;
-    UsePhoneBook();
-  }
-
-  // The book as SetUp left it, open; false (the error kept) when a set
-  // does not open.
-  bool OpenBook() {
-    isam::DbOpenFileSet(Book.AddressSet, Book.NamesBase);
-    if (!isam::DbOk) return false;
-    isam::DbOpenFileSet(Book.PhoneSet, Book.PhoneBase);
-    return isam::DbOk;
-  }
-  void RestoreBook() {
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-      std::filesystem::remove(entry.path());
-    }
-    for (const auto& [name, bytes] : saved_) WriteFile(scratch.path() / name, bytes);
-    ASSERT_TRUE(OpenBook()) << isam::DbError;
-  }
-
   BookImage Image() const {
     return {ImageOf(Book.AddressSet, Desc().recordLength, 2, kLinkSlotOffset),
             ImageOf(Book.PhoneSet, kPhoneRecordLength, 3),
@@ -160,13 +100,6 @@ class SavingFaultTest : public BookTest, public ::testing::WithParamInterface<in
       EXPECT_TRUE(at + kSlotSize <= slots.size() && slots.compare(at, kSlotSize, freeSlot) != 0)
           << "record " << n << " holds slot " << LinkSlotOf(r) << ", which is not claimed";
     }
-  }
-
-  // Shows the record numbered recNo, as Find or Next leaves it.
-  static void ShowStored(std::int32_t recNo) {
-    Book.CurrentRecNo = recNo;
-    isam::DbGetRecordRaw(Book.AddressSet, recNo, Book.CurrentRecord.data());
-    Book.RecordShown = true;
   }
 
   // Runs change on the restored book with the n-th file operation failing
@@ -246,8 +179,6 @@ class SavingFaultTest : public BookTest, public ::testing::WithParamInterface<in
     RecordProperty("asBefore", asBefore);
     RecordProperty("done", done);
   }
-
-  std::map<std::filesystem::path, std::string> saved_;
 };
 
 TEST_P(SavingFaultTest, AStoreIsWholeOrNotThere) {

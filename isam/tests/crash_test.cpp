@@ -1,17 +1,19 @@
-// A writer killed at random moments, over and over: after each kill the set
-// either opens with every change whose release had returned, or is refused
-// as unfinished and then rebuilt with every live record and both indexes
-// complete. Nothing committed is ever lost.
+// A writer killed at random moments (before a file operation chosen at
+// random), over and over: after each kill the set either opens with every
+// change whose release had returned, or is refused as unfinished and then
+// rebuilt with every live record and both indexes complete. Nothing
+// committed is ever lost.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <set>
 #include <thread>
 
 #include "child_process.h"
+#include "platform/dos_file.h"
 #include "workload.h"
 
 namespace isam::testing {
@@ -27,8 +29,9 @@ struct LogEntry {
 
 class CrashTest : public LockTest {
  protected:
-  // The writer: changes in write locks until it is killed.
-  int Writer(ChildProcess& self, std::uint32_t firstId, unsigned seed) {
+  // The writer: changes in write locks until it is killed, just before its
+  // killAt-th file operation after it has opened the set.
+  int Writer(ChildProcess& self, std::uint32_t firstId, unsigned seed, std::uint64_t killAt) {
     std::mt19937 rng(seed);
     // Few buffers, so that pages reach the disk inside the write lock too.
     DbDonePagePool();
@@ -43,6 +46,7 @@ class CrashTest : public LockTest {
     for (auto [id, v] : content) ids.push_back(id);
     std::uint32_t nextId = firstId;
     self.Signal();
+    platform::KillAtFileOperation(killAt);
 
     auto log = [&](LogEntry e) { return ::write(self.ReportFd(), &e, sizeof e) == sizeof e; };
     for (;;) {
@@ -136,35 +140,26 @@ TEST_F(CrashTest, KilledWritersLoseNothingCommitted) {
   std::uint32_t nextId = 1;
   int opened = 0, rebuilt = 0, committed = 0;
   constexpr int kRounds = 100;
+  // Kills come before one of the writer's first so many file operations.
+  constexpr std::uint64_t kMaxOperations = 400;
   for (int round = 0; round < kRounds; ++round) {
     const unsigned seed = rng();
-    ChildProcess writer([&](ChildProcess& self) { return Writer(self, nextId, seed); });
+    // The kill is placed by file operation, not by time, so that a busy
+    // machine that gives the writer little time still kills it at work,
+    // with as much done as on an idle one.
+    const std::uint64_t killAt = 1 + rng() % kMaxOperations;
+    ChildProcess writer([&](ChildProcess& self) { return Writer(self, nextId, seed, killAt); });
     ASSERT_TRUE(writer.Await()) << "writer did not start: " << writer.Wait();
 
-    // Read the log while the writer works; kill it at a random moment.
+    // The log, read until the writer is gone.
     std::vector<std::uint8_t> bytes;
-    auto drain = [&](int timeoutMs) {
-      pollfd p{writer.ReportFd(), POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) <= 0) return false;
-      std::uint8_t buf[4096];
-      ssize_t got = ::read(writer.ReportFd(), buf, sizeof buf);
-      if (got <= 0) return false;
-      bytes.insert(bytes.end(), buf, buf + got);
-      return true;
-    };
-    // The moment is counted from the writer's first report, so that a busy
-    // machine that is slow to schedule it still kills it at work.
-    const auto started = std::chrono::steady_clock::now();
-    while (bytes.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
-      drain(10);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(rng() % 40000);
-    while (std::chrono::steady_clock::now() < deadline) drain(1);
-    writer.Kill();
+    std::uint8_t buf[4096];
+    for (ssize_t got; (got = ::read(writer.ReportFd(), buf, sizeof buf)) != 0;) {
+      if (got < 0 && errno != EINTR) break;
+      if (got > 0) bytes.insert(bytes.end(), buf, buf + got);
+    }
     const int status = writer.Wait();
     ASSERT_EQ(status, 128 + SIGKILL) << "the writer stopped by itself";
-    while (drain(0)) {
-    }
 
     // Committed transactions move the model; one begun and not committed
     // may or may not have reached the set.

@@ -1,17 +1,16 @@
-// The rebuild killed at random moments, in its copy phase and in its key
-// phase, over and over: every time the set either opens with every record
-// (the rebuild had ended) or is refused as unfinished (10010), and the next
+// The rebuild killed at random moments (before a file operation chosen at
+// random), in its copy phase and in its key phase, over and over: every time the set either opens
+// with every record (the rebuild had ended) or is refused as unfinished (10010), and the next
 // rebuild gives back every record with both indexes complete.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include "child_process.h"
+#include "platform/dos_file.h"
 #include "workload.h"
 
 namespace isam::testing {
@@ -65,34 +64,42 @@ class RebuildKillTest : public LockTest {
 
 TEST_F(RebuildKillTest, KilledInEitherPhaseTheSetIsRefusedAndRebuiltWithEveryRecord) {
   UsePool(8);
-  // A rebuild in a child of the test, reporting its phases, once it is
-  // under way; the first is timed from there to its end, and the kills are
-  // spread over that time.
-  auto startRebuild = [this] {
+  // A rebuild in a child of the test, reporting its phases, killed just
+  // before its n-th file operation. The kills are placed by file operation,
+  // not by time, so that a busy machine moves none of them past the
+  // rebuild's end: a first rebuild (kCount) runs through and reports how
+  // many operations it made, and the kills are spread over them.
+  constexpr std::uint64_t kCount = ~std::uint64_t{0};
+  auto rebuild = [this](std::uint64_t killAt) {
     Restore();
-    auto child = std::make_unique<ChildProcess>([this](ChildProcess& self) {
-      phasePipe = self.ReportFd();
-      Settings.rebuildProgress = ReportPhase;
-      self.Signal();
+    auto child = std::make_unique<ChildProcess>([this, killAt](ChildProcess& self) {
+      // The count goes through the pipe the phases would use.
+      if (killAt != kCount) {
+        phasePipe = self.ReportFd();
+        Settings.rebuildProgress = ReportPhase;
+      }
+      platform::KillAtFileOperation(killAt);
       RebuildWorkSet(Name("RBK"));
-      return DbOk ? 0 : 1;
+      const bool ok = DbOk;
+      const std::uint64_t count = platform::KillAtFileOperation(0);
+      if (killAt == kCount) self.Report(static_cast<std::int32_t>(count));
+      return ok ? 0 : 1;
     });
-    EXPECT_TRUE(child->Await()) << "the rebuild did not start";
+    EXPECT_TRUE(child->Started()) << "the rebuild did not start";
     return child;
   };
-  auto timed = startRebuild();
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(timed->Wait(), 0);
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - start) *
-                    6 / 5;
+  std::int32_t operations = 0;
+  {
+    auto counted = rebuild(kCount);
+    ASSERT_TRUE(counted->Receive(operations));
+    ASSERT_EQ(counted->Wait(), 0);
+  }
+  ASSERT_GT(operations, 0);
 
   std::mt19937 rng(20260116);
   int copying = 0, indexing = 0, ended = 0, round = 0;
   for (; round < 150 && (round < 30 || copying < 3 || indexing < 3); ++round) {
-    auto child = startRebuild();
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span.count() + 1)));
-    child->Kill();
+    auto child = rebuild(1 + rng() % (std::uint64_t(operations) * 6 / 5));
     const int status = child->Wait();
     ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "round " << round << ": " << status;
     char phase = '0', got = 0;
