@@ -26,7 +26,9 @@ std::uint8_t ReadRawKey() {
 }
 
 void DropTypeahead() {
-  while (WaitForKey(0)) ReadRawKey();
+  // Bounded: a console that answers by itself (no one at a keyboard)
+  // always has a key waiting.
+  for (int i = 0; i < kTypeaheadLimit && WaitForKey(0); ++i) ReadRawKey();
 }
 
 }  // namespace platform

@@ -21,9 +21,10 @@ bool WaitForKey(unsigned ms);
 // The next byte of a key press; waits for one.
 std::uint8_t ReadRawKey();
 
-// Shows the screen, then reads and drops every key press waiting (typed
-// ahead before what is shown could be seen), so that the next key read is
-// one pressed from now on. It does not wait.
+// Shows the screen, then reads and drops the key presses waiting (typed
+// ahead before what is shown could be seen, up to kTypeaheadLimit bytes),
+// so that the next key read is one pressed from now on. It does not wait.
+constexpr int kTypeaheadLimit = 256;
 void DropTypeahead();
 
 }  // namespace platform

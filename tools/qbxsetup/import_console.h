@@ -22,8 +22,11 @@ class ImportConsole : public platform::Console {
   void NewRecord() { answers_ = 0; }
 
   void Present() override {}
+  // Every question is answered when it is read; nothing is ever typed
+  // ahead, so a look that does not wait finds no key (dropping typeahead
+  // would otherwise spend the answers).
   bool KeyWaiting() override { return true; }
-  bool WaitForKey(unsigned) override { return true; }
+  bool WaitForKey(unsigned ms) override { return ms != 0; }
   std::uint8_t ReadRawKey() override;
   platform::LocalTime Now() override { return platform::HostNow(); }
   void Delay(unsigned ms) override;
