@@ -135,8 +135,8 @@ std::vector<std::string> MailAddressesIn(std::string_view text) {
     while (!word.empty() && kMailPunctuation.find(word.front()) != std::string_view::npos) {
       word.remove_prefix(1);
     }
-    while (!word.empty() && (kMailPunctuation.find(word.back()) != std::string_view::npos ||
-                             word.back() == '.')) {
+    while (!word.empty() &&
+           (kMailPunctuation.find(word.back()) != std::string_view::npos || word.back() == '.')) {
       word.remove_suffix(1);
     }
     if (word.size() > 7 && word.substr(0, 7) == "mailto:") word.remove_prefix(7);
@@ -183,7 +183,8 @@ std::string CardOf(const BookDescription& desc, const CardFields& fields, const 
   card.Line("VERSION", "3.0");
   card.Line("UID", EscapeCardText(uid));
   card.Line("FN", EscapeCardText(CardName(desc, fields, r)));
-  card.Line("N", Structured({text(fields.surname), text(fields.first), "", text(fields.title), ""}));
+  card.Line("N",
+            Structured({text(fields.surname), text(fields.first), "", text(fields.title), ""}));
   card.Text("ORG", text(fields.company));
   card.Text("TITLE", text(fields.position));
 
@@ -222,8 +223,7 @@ std::string CardOf(const BookDescription& desc, const CardFields& fields, const 
   card.Text("NOTE", joined);
 
   for (int i = 0; i < fields.codeCount; ++i) {
-    card.Text(std::string(kCodeProperty) + static_cast<char>('A' + i),
-              text(fields.firstCode + i));
+    card.Text(std::string(kCodeProperty) + static_cast<char>('A' + i), text(fields.firstCode + i));
   }
   card.Line("END", "VCARD");
   return card.Take();

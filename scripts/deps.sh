@@ -8,6 +8,9 @@ packages=(
   libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libsqlite3-dev liblmdb-dev
   libcrypt-dev tmux faketime
+  libical-dev
+  # The programs the exports are tested against.
+  khard abook python3-vobject calcurse remind
 )
 
 missing=()

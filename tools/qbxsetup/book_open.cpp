@@ -41,8 +41,8 @@ OpenedBook::OpenedBook(const BookPlace& place, std::ostream& err) : console_(err
   if (dir.empty() || dir.back() != '\\') dir += '\\';
   std::uint8_t attribute = 0;
   if (platform::DosGetAttributes(dir + std::string(desc_->namesFile) + ".DAT", attribute) != 0) {
-    err << "qbxsetup: there is no " << (place.home ? "HOMEBOOK" : "FIRMBOOK")
-        << " address book in " << (place.book ? *place.book : bookDos) << '\n';
+    err << "qbxsetup: there is no " << (place.home ? "HOMEBOOK" : "FIRMBOOK") << " address book in "
+        << (place.book ? *place.book : bookDos) << '\n';
     return;
   }
   // Without a suite, the book's own directory holds the station file.
@@ -87,8 +87,8 @@ bool OpenedBook::ForEachRecord(
   for (std::int32_t recNo = 1; recNo <= isam::DbFileLength(Book.AddressSet) - 1; ++recNo) {
     isam::DbGetRecordRaw(Book.AddressSet, recNo, r.data());
     if (!isam::DbOk) {
-      err << "qbxsetup: record " << recNo << " of " << Book.NamesBase
-          << " cannot be read (error " << isam::DbError << ")\n";
+      err << "qbxsetup: record " << recNo << " of " << Book.NamesBase << " cannot be read (error "
+          << isam::DbError << ")\n";
       return false;
     }
     if (ReservedOf(r) == 0 && !IsEmptyRecord(*desc_, r)) each(r, recNo);

@@ -158,8 +158,8 @@ bool ReadReminderFile(const std::string& file, common::ReminderTable& table, std
   if (code != 0 || done != sizeof table) {
     table.fill(common::ClearedSlot());
     error = code != 0 ? "cannot read " + file + " (DOS error " + std::to_string(code) + ")"
-                      : file + " is not a reminder file (" + std::to_string(done) +
-                            " bytes, not " + std::to_string(sizeof table) + ")";
+                      : file + " is not a reminder file (" + std::to_string(done) + " bytes, not " +
+                            std::to_string(sizeof table) + ")";
     return false;
   }
   return true;
@@ -228,12 +228,11 @@ std::string RemindersAsIcs(const std::vector<ReminderOut>& reminders, std::int64
   std::unique_ptr<icalcomponent, IcalFree> cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
   icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
   icalcomponent_add_property(cal.get(), icalproperty_new_prodid(kProductId));
-  const icaltimetype dtstamp = icaltime_from_timet_with_zone(
-      static_cast<time_t>(stamp), 0, icaltimezone_get_utc_timezone());
+  const icaltimetype dtstamp =
+      icaltime_from_timet_with_zone(static_cast<time_t>(stamp), 0, icaltimezone_get_utc_timezone());
   for (const ReminderOut& r : reminders) {
     const bool dated = r.year != 0;
-    icalcomponent* c =
-        icalcomponent_new(dated ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
+    icalcomponent* c = icalcomponent_new(dated ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
     icalcomponent_add_property(c, icalproperty_new_uid(r.uid.c_str()));
     icalcomponent_add_property(c, icalproperty_new_dtstamp(dtstamp));
     if (dated) icalcomponent_add_property(c, icalproperty_new_dtstart(FloatingTime(r)));
@@ -269,8 +268,8 @@ std::string RemindersAsRemind(const std::vector<ReminderOut>& reminders) {
   for (const ReminderOut& r : reminders) {
     std::string line = "REM";
     if (r.year != 0) {
-      line += " " + std::to_string(r.day) + " " + kMonths[r.month - 1] + " " +
-              std::to_string(r.year);
+      line +=
+          " " + std::to_string(r.day) + " " + kMonths[r.month - 1] + " " + std::to_string(r.year);
       if (r.warning) line += " +" + std::to_string(r.warningDays);
     }
     if (r.hour >= 0) line += " AT " + TwoDigits(r.hour) + ":" + TwoDigits(r.minute);
@@ -306,8 +305,8 @@ int RemindersCommand(const std::vector<std::string>& args, std::ostream& out, st
   if (!ReadSuite(a.Value("suite").value_or("."), error)) return CommandFailure(error, err);
   int number = 0;
   if (!UserNumberFor(user, number, error)) return CommandFailure(error, err);
-  const std::string file = common::UserDirPath(common::DataPath, number) + "\\" +
-                           std::string(common::kReminderFileName);
+  const std::string file =
+      common::UserDirPath(common::DataPath, number) + "\\" + std::string(common::kReminderFileName);
   common::ReminderTable table;
   std::int64_t stamp = 0;
   bool missing = false;

@@ -23,7 +23,7 @@ extern const char* const kRemindersHelp;
 
 // One reminder of the file, read from its slot.
 struct ReminderOut {
-  std::string message;   // UTF-8
+  std::string message;               // UTF-8
   int year = 0, month = 0, day = 0;  // year 0: no date
   int hour = -1, minute = 0;         // hour -1: no time
   int warningDays = 0;
