@@ -16,7 +16,7 @@ constexpr book::CardFields kFirmCard{
     .address = {firmbook::kAddress1, firmbook::kAddress2, firmbook::kAddress3, firmbook::kAddress4},
     .postCode = firmbook::kPostCode,
     .addressType = "WORK",
-    .phones = {{{firmbook::kPhoneNo, "WORK,VOICE"}, {firmbook::kFaxNo, "WORK,FAX"}}},
+    .phones = {{{firmbook::kPhoneNo, "WORK,VOICE"}, {firmbook::kFaxNo, "FAX"}}},
     .notes = {firmbook::kNotes1, firmbook::kNotes2, firmbook::kNotes3},
     .firstCode = firmbook::kCodeA,
     .codeCount = firmbook::kCodeFields,

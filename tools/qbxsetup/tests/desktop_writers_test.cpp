@@ -136,7 +136,7 @@ TEST(Card, OfAFirmbookRecordHoldsEveryField) {
       "TITLE:Buyer\\, Sales",
       "ADR;TYPE=WORK:;Unit 2;1 High St;Ashmoor;Northwold;LW1 9WL;",
       "TEL;TYPE=WORK,VOICE:01288 554710",
-      "TEL;TYPE=WORK,FAX:01288 554711",
+      "TEL;TYPE=FAX:01288 554711",
       "EMAIL;TYPE=INTERNET:ren@firm.example",
       "NOTE:ren@firm.example\\n\\nClosed Mondays",
       "X-QUILLBOX-CODE-A:TRADE",
