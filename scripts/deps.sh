@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libsqlite3-dev liblmdb-dev
   libcrypt-dev tmux faketime
   mandoc groff-base dpkg-dev file
+  libical-dev
+  # The programs the exports are tested against.
+  khard abook python3-vobject calcurse remind
 )
 
 missing=()

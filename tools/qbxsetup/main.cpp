@@ -9,6 +9,9 @@
 //   qbxsetup env NAME [--suite DIR]
 //   qbxsetup import FILE [--book DIR] [--home] [--suite DIR]
 //   qbxsetup rebuild [--book DIR] [--home] [--phone] [--suite DIR]
+//   qbxsetup export --vcard|--csv [options]
+//   qbxsetup query TEXT [--format mutt|tsv] [options]
+//   qbxsetup reminders --format ics|remind [options]
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,9 +19,12 @@
 
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/arguments.h"
+#include "tools/qbxsetup/book_export.h"
 #include "tools/qbxsetup/book_import.h"
+#include "tools/qbxsetup/book_query.h"
 #include "tools/qbxsetup/book_rebuild.h"
 #include "tools/qbxsetup/demo_reminders.h"
+#include "tools/qbxsetup/reminders_out.h"
 #include "tools/qbxsetup/suite_files.h"
 #include "tools/qbxsetup/user_password.h"
 
@@ -42,6 +48,9 @@ constexpr const char* kMainHelp =
     "  env NAME                 print shell lines that sign NAME on\n"
     "  import FILE              store a comma-delimited file into an address book\n"
     "  rebuild                  rebuild an address book that does not open\n"
+    "  export                   write an address book as vCards or comma-delimited\n"
+    "  query TEXT               find addresses for a mail client or a script\n"
+    "  reminders                write a user's reminders as iCalendar or remind\n"
     "\n"
     "Commands other than init work on the suite directory they are started\n"
     "in; --suite DIR names another. 'qbxsetup COMMAND --help' tells more.\n";
@@ -275,6 +284,9 @@ int Main(int argc, char** argv) {
   if (command == "env") return Env(args);
   if (command == "import") return Import(args);
   if (command == "rebuild") return Rebuild(args);
+  if (command == "export") return ExportCommand(args, std::cout, std::cerr);
+  if (command == "query") return QueryCommand(args, std::cout, std::cerr);
+  if (command == "reminders") return RemindersCommand(args, std::cout, std::cerr);
   if (command == "demo-reminders") return DemoReminders(args);
   return Usage("unknown command " + command, "");
 }
