@@ -115,10 +115,15 @@ case "$mode" in
     root=$scratch/root
     dpkg -x "$deb" "$root"
     check_tree "$root/usr"
-    # Every shared library a packaged program loads belongs to a package the
-    # package depends on.
+    # Every shared library a packaged program links (its NEEDED entries)
+    # belongs to a package the package depends on; what those libraries
+    # load in turn comes with their own packages' dependencies.
     for p in "${programs[@]}"; do
-      ldd "$root/usr/bin/$p" | awk '$3 ~ /^\// { print $3 } $1 ~ /^\// { print $1 }'
+      needed=$(objdump -p "$root/usr/bin/$p" | awk '$1 == "NEEDED" { print $2 }')
+      ldd "$root/usr/bin/$p" | awk '$3 ~ /^\// { print $1, $3 }' |
+        while read -r name path; do
+          if grep -qxF "$name" <<<"$needed"; then echo "$path"; fi
+        done
     done | sort -u >"$scratch/libraries"
     [ -s "$scratch/libraries" ] || fail "ldd lists no library of the programs"
     while read -r lib; do
