@@ -27,18 +27,16 @@
 // (keyNo, pageNo), a free one is in its free list and not in the table; no
 // two buffers hold the same page. A buffer with an owner is in the owner's
 // list of buffers, a dirty one also in the owner's list of changed
-// buffers; a free one is in neither.
-#include "isam/page_pool.h"
+// buffers; a free one is in neither. The debug build asserts them where a
+// buffer changes hands.
+#include "isam/page_buffers.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cassert>
 #include <new>
 #include <vector>
 
-#include "isam/data_blocks.h"
 #include "isam/error_model.h"
-#include "isam/file_header.h"
-#include "isam/file_layer.h"
 #include "platform/dos_file.h"
 
 namespace isam {
@@ -110,48 +108,33 @@ bool Held(const PageBuffer* b) {
   return std::uint32_t(uses - b->used) < kHeldUses;
 }
 
-// A use of b: marked, and counted among the last uses.
-void Use(PageBuffer* b) {
-  b->used = ++uses;
-  b->referenced = true;
-}
-
-PageBuffer* Lookup(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
-  const std::vector<PageBuffer*>& pages = fs->pageTable[std::size_t(keyNo)];
-  if (pageNo < 0 || std::size_t(pageNo) >= pages.size()) return nullptr;
-  return pages[std::size_t(pageNo)];
-}
-
-void Hash(PageBuffer* b) {
-  std::vector<std::vector<PageBuffer*>>& table = b->owner->pageTable;
-  if (table.size() <= b->keyNo) table.resize(std::size_t(b->keyNo) + 1);
-  std::vector<PageBuffer*>& pages = table[b->keyNo];
-  const auto at = std::size_t(b->pageNo);
+// The set's table entry for page pageNo of index keyNo, made when missing.
+PageBuffer*& TableEntry(FileSet* fs, int keyNo, std::int32_t pageNo) {
+  std::vector<std::vector<PageBuffer*>>& table = fs->pageTable;
+  if (table.size() <= std::size_t(keyNo)) table.resize(std::size_t(keyNo) + 1);
+  std::vector<PageBuffer*>& pages = table[std::size_t(keyNo)];
+  const auto at = std::size_t(pageNo);
   if (pages.size() <= at) pages.resize(std::max(at + 1, pages.size() * 2), nullptr);
-  pages[at] = b;
+  return pages[at];
 }
 
-void Unhash(PageBuffer* b) {
-  if (b->owner) b->owner->pageTable[b->keyNo][std::size_t(b->pageNo)] = nullptr;
+// Enters b in its owner's page table under its page's number.
+void EnterInTable(PageBuffer* b) {
+  PageBuffer*& entry = TableEntry(b->owner, b->keyNo, b->pageNo);
+  assert(!entry && "no two buffers hold the same page");
+  entry = b;
+}
+
+void RemoveFromTable(PageBuffer* b) {
+  if (!b->owner) return;
+  PageBuffer*& entry = b->owner->pageTable[b->keyNo][std::size_t(b->pageNo)];
+  assert(entry == b && "a buffer with an owner is in its set's page table");
+  entry = nullptr;
 }
 
 // The owner's list of changed buffers b belongs in.
 PageBuffer*& ChangedList(PageBuffer* b) {
   return b->keyNo == 0 ? b->owner->changedBlocks : b->owner->changedPages;
-}
-
-// Takes a dirty buffer off its owner's list of changed buffers.
-void Unchange(PageBuffer* b) {
-  if (!b->dirty) return;
-  b->dirty = false;
-  if (b->prev) {
-    b->prev->next = b->next;
-  } else {
-    ChangedList(b) = b->next;
-  }
-  if (b->next) b->next->prev = b->prev;
-  b->prev = b->next = nullptr;
 }
 
 void PushHalf(PageBuffer* b) {
@@ -193,17 +176,10 @@ PageBuffer* PopWhole() {
   return nullptr;
 }
 
-bool AnyWholeFree() {
-  if (freeWhole) return true;
-  for (const Batch& batch : batches) {
-    if (batch.made < batch.count) return true;
-  }
-  return false;
-}
-
 // Puts a buffer that holds nothing any more into its free list; two free
 // halves join.
 void PutFree(PageBuffer* b) {
+  assert(!b->owner && !b->dirty && "a free buffer holds nothing and is never dirty");
   if (b->size == kWhole) return PushWhole(b);
   PageBuffer* s = Sibling(b);
   if (s->owner) return PushHalf(b);
@@ -211,54 +187,6 @@ void PutFree(PageBuffer* b) {
   PageBuffer* first = b->first ? b : s;
   first->size = kWhole;  // the second half's bookkeeping lies in the image now
   PushWhole(first);
-}
-
-// Empties a buffer that holds a page or block: it leaves its set's table
-// and lists, and goes to its free list.
-void Release(PageBuffer* b) {
-  if (!b->owner) return;
-  Unchange(b);
-  Unhash(b);
-  FileSet* fs = b->owner;
-  if (b->setPrev) {
-    b->setPrev->setNext = b->setNext;
-  } else {
-    fs->buffers = b->setNext;
-  }
-  if (b->setNext) b->setNext->setPrev = b->setPrev;
-  b->setPrev = b->setNext = nullptr;
-  b->owner = nullptr;
-  PutFree(b);
-}
-
-// Gives a free buffer taken off its list its page, as just used; it is not
-// marked until it is used again.
-void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
-  b->owner = fs;
-  b->keyNo = static_cast<std::uint8_t>(keyNo);
-  b->pageNo = pageNo;
-  b->dirty = false;
-  b->held = b->dirtyLo = b->dirtyHi = 0;
-  Hash(b);
-  b->setPrev = nullptr;
-  b->setNext = fs->buffers;
-  if (fs->buffers) fs->buffers->setPrev = b;
-  fs->buffers = b;
-  b->used = ++uses;
-  b->referenced = false;
-}
-
-// Writes b when it is dirty; false when that fails. A data block goes out
-// with every other changed block of its file, in file order, so that the
-// data file never has a gap.
-bool Clean(PageBuffer* b) {
-  if (!b->dirty) return true;
-  if (b->keyNo == 0) {
-    WriteSetBlocks(b->owner);
-  } else {
-    WritePage(b);
-  }
-  return DbOk;
 }
 
 // The half under the clock hand, the hand moved on; nullptr for a half
@@ -290,81 +218,12 @@ bool Candidate(PageBuffer* b) {
   return true;
 }
 
-// A free buffer of the size a page of index keyNo needs (0: a data
-// block), off its free list; nullptr when a dirty buffer cannot be written.
-PageBuffer* Take(const FileSet* fs, int keyNo) {
-  const bool half = HalfSized(fs, keyNo);
-  // Two rounds clear every mark; the third finds a buffer that can go.
-  for (std::size_t turns = 0; turns <= 6 * std::size_t(poolCount) + 2; ++turns) {
-    if (half) {
-      if (PageBuffer* h = freeHalves) {
-        UnlinkHalf(h);
-        return h;
-      }
-      if (PageBuffer* w = PopWhole()) {
-        w->size = kHalf;
-        // The second half's bookkeeping was image while the slot was whole.
-        PageBuffer* s = MakeHalf(reinterpret_cast<std::uint8_t*>(w) + kHalfBytes, false);
-        s->size = kHalf;
-        PushHalf(s);
-        return w;
-      }
-    } else if (PageBuffer* w = PopWhole()) {
-      return w;
-    }
-    PageBuffer* b = Tick();
-    if (!Candidate(b)) continue;
-    PageBuffer* s = nullptr;
-    if (!half && b->size == kHalf) {
-      // The other half goes too, unless it is in use and not to go yet.
-      s = Sibling(b);
-      if (s->owner && !Candidate(s)) continue;
-    }
-    if (!Clean(b) || (s && s->owner && !Clean(s))) return nullptr;
-    Release(b);
-    if (s) Release(s);
-  }
-  // Cannot happen with at least 8 slots: fewer buffers are held.
-  Fail(kErrTooFewBuffers);
-  return nullptr;
-}
-
-// The set's dirty buffers of index keyNo (0: its data blocks; -1: the
-// pages of every index), by index and page number.
-std::vector<PageBuffer*> ChangedOf(const FileSet* fs, int keyNo) {
-  std::vector<PageBuffer*> changed;
-  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->next) {
-    if (keyNo <= 0 || b->keyNo == keyNo) changed.push_back(b);
-  }
-  std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
-    return a->keyNo != b->keyNo ? a->keyNo < b->keyNo : a->pageNo < b->pageNo;
-  });
-  return changed;
-}
-
 // Frees the buffers of fs (of index keyNo; -1: all).
 void Discard(FileSet* fs, int keyNo) {
   for (PageBuffer* b = fs->buffers; b;) {
     PageBuffer* next = b->setNext;
-    if (keyNo < 0 || b->keyNo == keyNo) Release(b);
+    if (keyNo < 0 || b->keyNo == keyNo) ReleaseBuffer(b);
     b = next;
-  }
-}
-
-bool PageInRange(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  return fs && keyNo >= 1 && keyNo <= fs->keyCount && pageNo >= 1 &&
-         pageNo <= fs->desc[keyNo].allocated;
-}
-
-// Every buffer made, with what holds it.
-template <typename F>
-void ForEachBuffer(F f) {
-  for (Batch& batch : batches) {
-    for (int i = 0; i < batch.made; ++i) {
-      PageBuffer* first = FirstHalf(batch, std::size_t(i));
-      f(first);
-      if (first->size == kHalf) f(Sibling(first));
-    }
   }
 }
 
@@ -397,16 +256,7 @@ int DbInitPagePool(std::uint32_t keep) {
   return poolCount;
 }
 
-void DbDonePagePool() {
-  // Records written to a set still open reach its data file, as they did
-  // before they were kept in blocks; a failure leaves the set unfinished.
-  const bool ok = DbOk;
-  const std::int16_t error = DbError;
-  ForEachBuffer([](PageBuffer* b) {
-    if (b->owner) WriteSetBlocks(b->owner);
-  });
-  DbOk = ok;
-  DbError = error;
+void DissolveBuffers() {
   ForEachBuffer([](PageBuffer* b) {
     if (FileSet* fs = b->owner) {
       fs->buffers = fs->changedPages = fs->changedBlocks = nullptr;
@@ -424,66 +274,122 @@ void DbDonePagePool() {
   handSecond = false;
 }
 
-PageBuffer* FetchPage(FileSet* fs, int keyNo, std::int32_t pageNo) {
-  ResetResult();
-  if (poolCount == 0) {
-    Fail(kErrTooFewBuffers);
-    return nullptr;
+void ForEachBuffer(void (*f)(PageBuffer*)) {
+  for (Batch& batch : batches) {
+    for (int i = 0; i < batch.made; ++i) {
+      PageBuffer* first = FirstHalf(batch, std::size_t(i));
+      f(first);
+      if (first->size == kHalf) f(Sibling(first));
+    }
   }
-  if (!PageInRange(fs, keyNo, pageNo)) {
-    Fail(kErrDamaged);
-    return nullptr;
-  }
-  if (PageBuffer* b = Lookup(fs, keyNo, pageNo)) {
-    Use(b);
-    return b;
-  }
-  PageBuffer* v = Take(fs, keyNo);
-  if (!v) return nullptr;
-  const FileDesc& d = fs->desc[keyNo];
-  if (pageNo > fs->rowsWritten) WritePendingRows(*fs);  // a page no buffer holds now
-  // The image is the disk form: the slot is read straight into it.
-  if (DbOk)
-    FileReadAt(fs->indexFile, SlotOffset(*fs, keyNo, pageNo), std::uint32_t(d.slotSize),
-               v->image().Disk());
-  if (DbOk) counters.reads += 1;
-  if (DbOk && !TakeDiskForm(v->image(), d.keyLength)) Fail(kErrDamaged);
-  if (!DbOk) {
-    PutFree(v);  // the buffer holds no page
-    return nullptr;
-  }
-  Claim(v, fs, keyNo, pageNo);
-  return v;
 }
 
-PageBuffer* NewPage(FileSet* fs, int keyNo, std::int32_t& pageNo) {
-  ResetResult();
-  if (poolCount == 0) {
-    Fail(kErrTooFewBuffers);
-    return nullptr;
-  }
-  PageBuffer* v = Take(fs, keyNo);
-  if (!v) return nullptr;
-  std::int32_t n = AllocSlot(*fs, keyNo);
-  // A free page is in no buffer; one that is held belongs to the tree too,
-  // and its buffer may be in use by the caller.
-  if (DbOk && Lookup(fs, keyNo, n)) Fail(kErrDamaged);
-  if (!DbOk) {
-    PutFree(v);
-    return nullptr;
-  }
-  Claim(v, fs, keyNo, n);
-  ClearPage(v->image(), fs->desc[keyNo].keyLength);
-  pageNo = n;
-  return v;
+std::int32_t SlotsPerBlock(const FileSet& fs) {
+  const std::int32_t length = fs.desc[0].slotSize;
+  if (length <= 0 || length > std::int32_t(sizeof(PageImage))) return 0;
+  return std::int32_t(sizeof(PageImage)) / length;
 }
 
-void FreePage(PageBuffer* b) {
-  FreeSlot(*b->owner, b->keyNo, b->pageNo);
-  Release(b);
+PageBuffer* FindBuffer(const FileSet* fs, int keyNo, std::int32_t pageNo) {
+  if (std::size_t(keyNo) >= fs->pageTable.size()) return nullptr;
+  const std::vector<PageBuffer*>& pages = fs->pageTable[std::size_t(keyNo)];
+  if (pageNo < 0 || std::size_t(pageNo) >= pages.size()) return nullptr;
+  return pages[std::size_t(pageNo)];
+}
+
+void UseBuffer(PageBuffer* b) {
+  b->used = ++uses;
+  b->referenced = true;
+}
+
+PageBuffer* TakeBuffer(const FileSet* fs, int keyNo, VictimWriter write) {
+  const bool half = HalfSized(fs, keyNo);
+  // Two rounds clear every mark; the third finds a buffer that can go.
+  for (std::size_t turns = 0; turns <= 6 * std::size_t(poolCount) + 2; ++turns) {
+    if (half) {
+      if (PageBuffer* h = freeHalves) {
+        UnlinkHalf(h);
+        return h;
+      }
+      if (PageBuffer* w = PopWhole()) {
+        w->size = kHalf;
+        // The second half's bookkeeping was image while the slot was whole.
+        PageBuffer* s = MakeHalf(reinterpret_cast<std::uint8_t*>(w) + kHalfBytes, false);
+        s->size = kHalf;
+        PushHalf(s);
+        return w;
+      }
+    } else if (PageBuffer* w = PopWhole()) {
+      return w;
+    }
+    PageBuffer* b = Tick();
+    if (!Candidate(b)) continue;
+    PageBuffer* s = nullptr;
+    if (!half && b->size == kHalf) {
+      // The other half goes too, unless it is in use and not to go yet.
+      s = Sibling(b);
+      if (s->owner && !Candidate(s)) continue;
+    }
+    if ((b->dirty && !write(b)) || (s && s->owner && s->dirty && !write(s))) return nullptr;
+    ReleaseBuffer(b);
+    if (s) ReleaseBuffer(s);
+  }
+  // Cannot happen with at least 8 slots: fewer buffers are held.
+  Fail(kErrTooFewBuffers);
+  return nullptr;
+}
+
+void Claim(PageBuffer* b, FileSet* fs, int keyNo, std::int32_t pageNo) {
+  assert(!b->owner && !b->dirty && "only a free buffer is given a page");
+  b->owner = fs;
+  b->keyNo = static_cast<std::uint8_t>(keyNo);
+  b->pageNo = pageNo;
+  b->dirty = false;
+  b->held = b->dirtyLo = b->dirtyHi = 0;
+  EnterInTable(b);
+  b->setPrev = nullptr;
+  b->setNext = fs->buffers;
+  if (fs->buffers) fs->buffers->setPrev = b;
+  fs->buffers = b;
+  b->used = ++uses;
+  b->referenced = false;
+}
+
+void GiveBack(PageBuffer* b) {
+  PutFree(b);
+}
+
+void ReleaseBuffer(PageBuffer* b) {
+  if (!b->owner) return;
+  MarkClean(b);
+  RemoveFromTable(b);
+  FileSet* fs = b->owner;
+  if (b->setPrev) {
+    b->setPrev->setNext = b->setNext;
+  } else {
+    assert(fs->buffers == b && "a buffer with an owner is in its set's list");
+    fs->buffers = b->setNext;
+  }
+  if (b->setNext) b->setNext->setPrev = b->setPrev;
+  b->setPrev = b->setNext = nullptr;
+  b->owner = nullptr;
+  PutFree(b);
+}
+
+bool AnyWholeFree() {
+  if (freeWhole) return true;
+  for (const Batch& batch : batches) {
+    if (batch.made < batch.count) return true;
+  }
+  return false;
+}
+
+bool PoolFull() {
+  return poolCount > 0 && !AnyWholeFree();
 }
 
 void MarkPageDirty(PageBuffer* b) {
+  assert(b->owner && "only a buffer holding a page is changed");
   if (b->dirty) return;
   b->dirty = true;
   b->prev = nullptr;
@@ -491,61 +397,6 @@ void MarkPageDirty(PageBuffer* b) {
   b->next = list;
   if (list) list->prev = b;
   list = b;
-}
-
-void WritePage(PageBuffer* b) {
-  Unchange(b);
-  FileSet& fs = *b->owner;
-  WritePendingRows(fs);
-  const int keyLength = fs.desc[b->keyNo].keyLength;
-  const int count = b->image().count > kPageEntries ? kPageEntries : int(b->image().count);
-  FileWriteAt(fs.indexFile, SlotOffset(fs, b->keyNo, b->pageNo),
-              std::uint32_t(CompactBytes(count, keyLength)), b->image().Disk());
-  if (DbOk) {
-    counters.writes += 1;
-  } else {
-    fs.unfinished = true;  // the page's change is lost with its dirty mark
-  }
-}
-
-void FlushSetPages(FileSet* fs, bool release) {
-  WriteSetBlocks(fs);
-  if (fs->keyCount > 0) WritePendingRows(*fs);
-  for (PageBuffer* b : ChangedOf(fs, -1)) WritePage(b);
-  if (release) {
-    while (PageBuffer* b = fs->buffers) Release(b);
-  }
-  for (int i = 1; i <= fs->keyCount; ++i) {
-    FileDesc& d = fs->desc[i];
-    if (!d.headerChanged) continue;
-    WriteHeader(*fs, i);
-    if (!DbOk) return;  // the header stays changed, for the next flush to write
-    d.headerChanged = false;
-    d.headerWritten = true;
-  }
-}
-
-void DiscardSetPages(FileSet* fs) {
-  Discard(fs, -1);
-}
-
-void DiscardIndexPages(FileSet* fs, int keyNo) {
-  Discard(fs, keyNo);
-}
-
-PageBuffer* FindBlock(FileSet* fs, std::int32_t blockNo) {
-  if (poolCount == 0) return nullptr;
-  PageBuffer* b = Lookup(fs, 0, blockNo);
-  if (b) Use(b);
-  return b;
-}
-
-PageBuffer* TakeBlock(FileSet* fs, std::int32_t blockNo, bool freeOnly) {
-  if (poolCount == 0 || (freeOnly && !AnyWholeFree())) return nullptr;
-  PageBuffer* v = Take(fs, 0);
-  if (!v) return nullptr;
-  Claim(v, fs, 0, blockNo);
-  return v;
 }
 
 void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
@@ -559,70 +410,53 @@ void MarkBlockDirty(PageBuffer* b, int lo, int hi) {
   MarkPageDirty(b);
 }
 
-bool PoolFull() {
-  return poolCount > 0 && !AnyWholeFree();
+void MarkClean(PageBuffer* b) {
+  if (!b->dirty) return;
+  b->dirty = false;
+  if (b->prev) {
+    b->prev->next = b->next;
+  } else {
+    assert(ChangedList(b) == b && "a dirty buffer is in its set's changed list");
+    ChangedList(b) = b->next;
+  }
+  if (b->next) b->next->prev = b->prev;
+  b->prev = b->next = nullptr;
 }
 
-void RetireBlock(PageBuffer* b) {
-  constexpr int kRetiredAtOnce = 16;
-  FileSet* fs = b->owner;
-  std::vector<PageBuffer*> filled;
-  for (PageBuffer* c : ChangedOf(fs, 0)) {
-    if (c->held == b->held) filled.push_back(c);
+std::vector<PageBuffer*> ChangedBuffers(const FileSet* fs, int keyNo) {
+  std::vector<PageBuffer*> changed;
+  for (PageBuffer* b = keyNo == 0 ? fs->changedBlocks : fs->changedPages; b; b = b->next) {
+    if (keyNo <= 0 || b->keyNo == keyNo) changed.push_back(b);
   }
-  if (int(filled.size()) < kRetiredAtOnce) return;
-  WriteSetBlocks(fs);
-  if (!DbOk) return;
-  for (PageBuffer* c : filled) Release(c);
+  std::sort(changed.begin(), changed.end(), [](const PageBuffer* a, const PageBuffer* b) {
+    return a->keyNo != b->keyNo ? a->keyNo < b->keyNo : a->pageNo < b->pageNo;
+  });
+  return changed;
 }
 
-void WriteSetBlocks(FileSet* fs) {
-  if (!fs->changedBlocks) return;
-  // Neighbouring blocks go out in one call: a run of whole slots is the
-  // same bytes, whatever the pieces.
-  static std::vector<platform::DosPiece> run;
-  run.clear();
-  std::uint64_t runStart = 0;
-  std::uint32_t runBytes = 0;
-  bool failed = false;
-  auto put = [&] {
-    if (runBytes == 0) return;
-    const bool before = DbOk;
-    FileWriteAtGathered(fs->dataFile, runStart, run.data(), int(run.size()));
-    counters.blockWrites += 1;
-    if (before && !DbOk) failed = true;
-    run.clear();
-    runBytes = 0;
-  };
-  const std::uint32_t length = std::uint32_t(fs->desc[0].slotSize);
-  const std::int32_t perBlock = SlotsPerBlock(*fs);
-  for (PageBuffer* b : ChangedOf(fs, 0)) {
-    // The slots held but not changed are as on disk: written along, they
-    // let neighbouring blocks go out in one call. Slot 0 is the header,
-    // which only its own writes touch.
-    const int from = b->pageNo == 0 ? 1 : 0;
-    const int lo = std::min<int>(b->dirtyLo, from), hi = std::max<int>(b->dirtyHi, b->held);
-    const std::uint64_t at = (std::uint64_t(b->pageNo) * std::uint64_t(perBlock) + lo) * length;
-    const std::uint32_t bytes = std::uint32_t(hi - lo) * length;
-    if (runBytes > 0 && (runStart + runBytes != at || runBytes + bytes > kGatheredBytes)) put();
-    if (runBytes == 0) runStart = at;
-    run.push_back(
-        {reinterpret_cast<const std::uint8_t*>(&b->image()) + std::size_t(lo) * length, bytes});
-    runBytes += bytes;
-    Unchange(b);
-  }
-  put();
-  if (failed) fs->unfinished = true;  // the blocks' changes are lost with their dirty marks
+void DiscardSetPages(FileSet* fs) {
+  Discard(fs, -1);
+}
+
+void DiscardIndexPages(FileSet* fs, int keyNo) {
+  Discard(fs, keyNo);
 }
 
 bool PoolHolds(const FileSet* fs, int keyNo, std::int32_t pageNo) {
-  return Lookup(fs, keyNo, pageNo) != nullptr;
+  return FindBuffer(fs, keyNo, pageNo) != nullptr;
 }
 int PoolSize() {
   return poolCount;
 }
 PoolCounters PoolStats() {
   return counters;
+}
+void CountPageTransfer(bool write) {
+  if (write) {
+    counters.writes += 1;
+  } else {
+    counters.reads += 1;
+  }
 }
 void CountBlockTransfer(bool write) {
   if (write) {
