@@ -64,7 +64,7 @@ void ReadSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t cou
   if (b && index >= b->held) Load(fs, b);
   if (!DbOk) return;
   if (!b || index >= b->held) {
-    // Not kept, or past the end of the file (10070).
+    // Not kept, or past the end of the file (kErrShortRead).
     FileReadAt(fs.dataFile, SlotOffset(fs, 0, n) + from, count, buffer);
     CountBlockTransfer(false);
     return;
