@@ -6,6 +6,7 @@
 #include "isam/file_header.h"
 #include "isam/index_page.h"
 #include "isam/page_pool.h"
+#include "isam/write_back.h"
 
 namespace isam {
 
@@ -45,12 +46,6 @@ void Load(FileSet& fs, PageBuffer* b) {
 
 }  // namespace
 
-std::int32_t SlotsPerBlock(const FileSet& fs) {
-  const std::int32_t length = fs.desc[0].slotSize;
-  if (length <= 0 || length > std::int32_t(sizeof(PageImage))) return 0;
-  return std::int32_t(sizeof(PageImage)) / length;
-}
-
 void ReadSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t count, void* buffer) {
   const std::uint32_t length = RecordLength(fs);
   if (Direct(fs, n)) {
@@ -69,7 +64,7 @@ void ReadSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t cou
   if (b && index >= b->held) Load(fs, b);
   if (!DbOk) return;
   if (!b || index >= b->held) {
-    // Not kept, or past the end of the file (10070).
+    // Not kept, or past the end of the file (kErrShortRead).
     FileReadAt(fs.dataFile, SlotOffset(fs, 0, n) + from, count, buffer);
     CountBlockTransfer(false);
     return;
@@ -112,6 +107,15 @@ void WriteSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t co
 void ReadSlotFromFile(FileSet& fs, std::int32_t n, void* buffer) {
   FileReadAt(fs.dataFile, SlotOffset(fs, 0, n), RecordLength(fs), buffer);
   CountBlockTransfer(false);
+}
+
+void RecordLink(FileSet& fs, int i, std::int32_t n, platform::LeI32& link, bool write) {
+  (void)i;
+  if (write) {
+    WriteSlot(fs, n, 0, sizeof link, &link);
+  } else {
+    ReadSlot(fs, n, 0, sizeof link, &link);
+  }
 }
 
 }  // namespace isam

@@ -16,14 +16,13 @@
 #include <cstdint>
 
 #include "isam/file_set.h"
+#include "platform/little_endian.h"
 
 namespace isam {
 
-// Slots in one block of fs's data file; 0 when a record does not fit.
-std::int32_t SlotsPerBlock(const FileSet& fs);
-
 // Bytes from..from+count-1 of data slot n (from + count at most the record
-// length). A read of a slot past the end of the file fails with 10070.
+// length). A read of a slot past the end of the file fails with
+// kErrShortRead.
 void ReadSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t count, void* buffer);
 void WriteSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t count,
                const void* buffer);
@@ -31,5 +30,9 @@ void WriteSlot(FileSet& fs, std::int32_t n, std::uint32_t from, std::uint32_t co
 // Reads the slot from the file, past any block, for a reader that holds no
 // lock: what another station wrote since the last refresh counts.
 void ReadSlotFromFile(FileSet& fs, std::int32_t n, void* buffer);
+
+// The free-chain link of data slot n (i is 0), read or written through the
+// blocks (SlotLink of file_header.h).
+void RecordLink(FileSet& fs, int i, std::int32_t n, platform::LeI32& link, bool write);
 
 }  // namespace isam

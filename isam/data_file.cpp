@@ -23,7 +23,7 @@ void AddRecord(FileSet* fs, std::int32_t& recNo, const void* buffer) {
   if (!Usable(fs)) return;
   MarkChanged(*fs);
   if (!DbOk) return;
-  std::int32_t n = AllocSlot(*fs, 0);
+  std::int32_t n = AllocSlot(*fs, 0, RecordLink);
   if (!DbOk) return;
   WriteSlot(*fs, n, 0, RecordLength(*fs), buffer);
   if (!DbOk) {
@@ -53,7 +53,7 @@ void DeleteRecord(FileSet* fs, std::int32_t recNo) {
   if (recNo < 0 || recNo > fs->desc[0].allocated) return Fail(kErrShortRead);
   MarkChanged(*fs);
   if (!DbOk) return;
-  FreeSlot(*fs, 0, recNo);
+  FreeSlot(*fs, 0, recNo, RecordLink);
 }
 
 std::int32_t UsedRecords(FileSet* fs) {

@@ -1,6 +1,5 @@
 #include "isam/file_header.h"
 
-#include "isam/data_blocks.h"
 #include "isam/error_model.h"
 #include "isam/index_page.h"
 
@@ -122,7 +121,16 @@ void WritePendingRows(FileSet& fs) {
   }
 }
 
-std::int32_t AllocSlot(FileSet& fs, int i) {
+void PageLink(FileSet& fs, int i, std::int32_t n, platform::LeI32& link, bool write) {
+  if (!write) {
+    FileReadAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+    return;
+  }
+  WritePendingRows(fs);
+  if (DbOk) FileWriteAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
+}
+
+std::int32_t AllocSlot(FileSet& fs, int i, SlotLink link) {
   FileDesc& d = fs.desc[i];
   d.headerChanged = true;
   if (d.freeHead == kNoFreeSlot) {
@@ -147,14 +155,10 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
     Fail(kErrDamaged);
     return 0;
   }
-  platform::LeI32 link;
-  if (i == 0) {
-    ReadSlot(fs, n, 0, sizeof link, &link);
-  } else {
-    FileReadAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
-  }
+  platform::LeI32 at;
+  link(fs, i, n, at, false);
   if (!DbOk) return 0;
-  const std::int32_t next = link;
+  const std::int32_t next = at;
   const bool linkInFile = next == kNoFreeSlot || (next >= 1 && next <= d.allocated && next != n);
   if (!linkInFile || (next == kNoFreeSlot) != (d.freeCount == 1)) {
     Fail(kErrDamaged);
@@ -166,21 +170,15 @@ std::int32_t AllocSlot(FileSet& fs, int i) {
   return n;
 }
 
-void FreeSlot(FileSet& fs, int i, std::int32_t n) {
+void FreeSlot(FileSet& fs, int i, std::int32_t n, SlotLink link) {
   FileDesc& d = fs.desc[i];
   // A slot past the highest was never handed out; chaining it would give
   // the next allocation a number beyond the end.
   if (n < 1 || n > d.allocated) return Fail(i == 0 ? kErrShortRead : kErrDamaged);
   if (d.freeCount >= d.allocated) return Fail(kErrDamaged);
   d.headerChanged = true;
-  platform::LeI32 link = d.freeHead;
-  if (i == 0) {
-    WriteSlot(fs, n, 0, sizeof link, &link);
-  } else {
-    WritePendingRows(fs);
-    if (!DbOk) return;
-    FileWriteAt(fs.indexFile, SlotOffset(fs, i, n), sizeof link, &link);
-  }
+  platform::LeI32 head = d.freeHead;
+  link(fs, i, n, head, true);
   if (!DbOk) return;
   d.freeHead = n;
   d.freeCount += 1;

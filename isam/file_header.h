@@ -87,18 +87,27 @@ class ChangeUnderWay {
 // file grows by whole rows as before. A failure leaves the set unfinished.
 void WritePendingRows(FileSet& fs);
 
-// A slot (page) number for structure i: the most recently freed one, or a
-// new one past the highest, for which the index file grows by a row (its
-// fill bytes reach the disk with WritePendingRows).
-// 0 on failure (nothing changed). A free chain that leads outside
-// 1..highest, back to the slot itself, or ends before or after its count
-// says is damaged (10190), so that no slot is handed out twice; a new slot
-// past what a DOS file holds fails with 10075.
-std::int32_t AllocSlot(FileSet& fs, int i);
+// The free-chain link in the first 4 bytes of slot n of structure i, read
+// (write false) or written: a page's straight in the index file after the
+// rows still to be written (PageLink), a record's through the data blocks
+// that may hold a newer copy (RecordLink, data_blocks.h).
+using SlotLink = void (*)(FileSet& fs, int i, std::int32_t n, platform::LeI32& link, bool write);
+void PageLink(FileSet& fs, int i, std::int32_t n, platform::LeI32& link, bool write);
+
+// A slot (page) number for structure i: the most recently freed one, its
+// link read through link, or a new one past the highest, for which the
+// index file grows by a row (its fill bytes reach the disk with
+// WritePendingRows). 0 on failure (nothing changed). A free chain that
+// leads outside 1..highest, back to the slot itself, or ends before or
+// after its count says is damaged (kErrDamaged), so that no slot is handed
+// out twice; a new slot past what a DOS file holds fails with
+// kErrShortWrite.
+std::int32_t AllocSlot(FileSet& fs, int i, SlotLink link);
 // Puts slot (page) n at the head of structure i's free chain; the link is
-// written into its first 4 bytes on disk at once. A number outside
-// 1..highest is refused: 10070 for a record, 10190 for a page; so is a free
-// count that would pass the slots there are (10190).
-void FreeSlot(FileSet& fs, int i, std::int32_t n);
+// written into its first 4 bytes through link at once. A number outside
+// 1..highest is refused: kErrShortRead for a record, kErrDamaged for a
+// page; so is a free count that would pass the slots there are
+// (kErrDamaged).
+void FreeSlot(FileSet& fs, int i, std::int32_t n, SlotLink link);
 
 }  // namespace isam

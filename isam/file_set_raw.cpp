@@ -8,7 +8,8 @@
 #include "isam/file_header.h"
 #include "isam/file_names.h"
 #include "isam/open_list.h"
-#include "isam/page_pool.h"
+#include "isam/page_buffers.h"
+#include "isam/write_back.h"
 #include "platform/dos_file.h"
 
 namespace isam {

@@ -45,7 +45,7 @@ inline bool Bisect(const PageImage& p, std::string_view key, std::int32_t recNo,
 
 // Fetches a page that a descent of the tree reached. Every such page holds
 // at least one entry: an empty one would send inserts and repairs to a
-// neighbour before the first entry, so it is damaged (10190).
+// neighbour before the first entry, so it is damaged (kErrDamaged).
 PageBuffer* FetchTreePage(FileSet& fs, int keyNo, std::int32_t page);
 
 // Sets the cursor of index keyNo on the entry (key, recNo) and returns true

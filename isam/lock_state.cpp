@@ -8,7 +8,7 @@
 #include "isam/file_header.h"
 #include "isam/lock_errors.h"
 #include "isam/network.h"
-#include "isam/page_pool.h"
+#include "isam/page_buffers.h"
 
 namespace isam {
 

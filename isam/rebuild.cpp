@@ -13,8 +13,8 @@
 #include "isam/index_file.h"
 #include "isam/lock_errors.h"
 #include "isam/lock_provider.h"
-#include "isam/page_pool.h"
 #include "isam/set_claim.h"
+#include "isam/write_back.h"
 #include "platform/dos_file.h"
 
 namespace isam {

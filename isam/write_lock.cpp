@@ -6,7 +6,7 @@
 #include "isam/lock_state.h"
 #include "isam/network.h"
 #include "isam/open_list.h"
-#include "isam/page_pool.h"
+#include "isam/write_back.h"
 
 namespace isam {
 
