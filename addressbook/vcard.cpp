@@ -163,8 +163,8 @@ std::vector<std::string> MailAddressesOf(const BookDescription& desc, const Card
 }
 
 std::string CardName(const BookDescription& desc, const CardFields& fields, const Record& r) {
-  const std::string first = Utf8Field(desc, r, fields.first);
-  const std::string surname = Utf8Field(desc, r, fields.surname);
+  std::string first = Utf8Field(desc, r, fields.first);
+  std::string surname = Utf8Field(desc, r, fields.surname);
   if (!first.empty() || !surname.empty()) {
     if (first.empty()) return surname;
     if (surname.empty()) return first;

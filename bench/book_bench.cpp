@@ -80,7 +80,7 @@ class NoConsole : public platform::Console {
 };
 
 [[noreturn]] void Die(const char* what) {
-  std::fprintf(stderr, "book_bench: %s failed (%d)\n", what, isam::DbError);
+  (void)std::fprintf(stderr, "book_bench: %s failed (%d)\n", what, isam::DbError);
   std::exit(1);
 }
 
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   const int small = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int large = argc > 2 ? std::atoi(argv[2]) : 100000;
   if (small < 1 || large < small) {
-    std::fprintf(stderr, "usage: book_bench [small] [large]\n");
+    (void)std::fprintf(stderr, "usage: book_bench [small] [large]\n");
     return 2;
   }
   NoConsole console;

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -163,7 +164,7 @@ void Report(const char* side, const Sample* s, double* t) {
 }
 
 [[noreturn]] void Die(const char* what) {
-  std::fprintf(stderr, "isam_bench: %s (engine error %d)\n", what, isam::DbError);
+  (void)std::fprintf(stderr, "isam_bench: %s (engine error %d)\n", what, isam::DbError);
   std::exit(1);
 }
 
@@ -259,7 +260,7 @@ void RunEngine(const std::string& dir, const std::vector<Person>& people, double
 void Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, err ? err : "?");
+    (void)std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, err ? err : "?");
     std::exit(1);
   }
 }
@@ -267,7 +268,7 @@ void Exec(sqlite3* db, const char* sql) {
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
+    (void)std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
     std::exit(1);
   }
   return st;
@@ -276,7 +277,7 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
 void Step(sqlite3_stmt* st, int expected) {
   int rc = sqlite3_step(st);
   if (rc != expected) {
-    std::fprintf(stderr, "isam_bench: sqlite step %d\n", rc);
+    (void)std::fprintf(stderr, "isam_bench: sqlite step %d\n", rc);
     std::exit(1);
   }
 }
@@ -496,7 +497,8 @@ int ScaleRun(int n, bool lmdb) {
   // does at that moment.
   const Times m = Measure(dir, set, kScaleRuns, 0, !lmdb, false, lmdb);
   const double* t = lmdb ? m.lmdb : m.engine;
-  const double ops[kPhases] = {double(n), double(n), double(n), double(n / 2)};
+  const int deleted = n / 2;  // the delete phase takes every other record
+  const double ops[kPhases] = {double(n), double(n), double(n), double(deleted)};
   for (int p = 0; p < kPhases; ++p) std::printf("%.9g ", t[p] / ops[p]);
   std::printf("%.1f\n", PeakResidentMiB());
   if (!lmdb) isam::DbDonePagePool();
@@ -570,7 +572,7 @@ int LockCycleRun(int changes, const std::string& kind) {
   return 0;
 }
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--lock-cycle") == 0 && std::atoi(argv[2]) > 0) {
     const std::string kind = argv[3];
     if (kind == "0" || kind == "2" || kind == "wal" || kind == "truncate") {
@@ -586,9 +588,9 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   if (n < 2 || runs < 1) {
-    std::fprintf(stderr,
-                 "usage: isam_bench [records] [runs] | --find-split records"
-                 " | --scale records [lmdb] | --lock-cycle changes 0|2|wal|truncate\n");
+    (void)std::fprintf(stderr,
+                       "usage: isam_bench [records] [runs] | --find-split records"
+                       " | --scale records [lmdb] | --lock-cycle changes 0|2|wal|truncate\n");
     return 2;
   }
   // The address books' pool: half of the free memory as the user set it.
@@ -673,4 +675,13 @@ int main(int argc, char** argv) {
   std::printf("ratio insert=%.2f find=%.2f scan=%.2f delete=%.2f\n", ratio[0], ratio[1], ratio[2],
               ratio[3]);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    (void)std::fprintf(stderr, "isam_bench: %s\n", e.what());
+    return 1;
+  }
 }

@@ -22,7 +22,7 @@ constexpr int kLength = 524;
 constexpr long long kSqliteMapBytes = 256ll << 20;
 
 [[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "isam_bench: lock cycle: %s (engine error %d)\n", what, isam::DbError);
+  (void)std::fprintf(stderr, "isam_bench: lock cycle: %s (engine error %d)\n", what, isam::DbError);
   std::exit(1);
 }
 
@@ -84,7 +84,7 @@ EngineTimes TimeEngine(const std::string& dir, int n, bool finds = true) {
 
 void Exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
+    (void)std::fprintf(stderr, "isam_bench: sqlite: %s: %s\n", sql, sqlite3_errmsg(db));
     std::exit(1);
   }
 }

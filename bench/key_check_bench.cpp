@@ -65,8 +65,8 @@ int Measure(int out) {
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   char line[160];
-  std::snprintf(line, sizeof line, "checks %.0f %.3f\n", checks / seconds,
-                1e6 * seconds / static_cast<double>(checks));
+  (void)std::snprintf(line, sizeof line, "checks %.0f %.3f\n", checks / seconds,
+                      1e6 * seconds / static_cast<double>(checks));
   Report(out, line);
 
   Report(out, "idle\n");
@@ -74,7 +74,7 @@ int Measure(int out) {
   const auto idleStart = Clock::now();
   common::GetKey(false, 1, 0);
   const double wall = std::chrono::duration<double>(Clock::now() - idleStart).count();
-  std::snprintf(line, sizeof line, "idle %.3f %.3f\n", wall, CpuSeconds() - cpuBefore);
+  (void)std::snprintf(line, sizeof line, "idle %.3f %.3f\n", wall, CpuSeconds() - cpuBefore);
   Report(out, line);
   platform::InstallConsole(nullptr);
   return 0;
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   if (std::sscanf(reports.c_str(), "checks %lf %lf", &perSecond, &microseconds) != 2 ||
       reports.find("idle ") == std::string::npos ||
       std::sscanf(reports.c_str() + reports.rfind("idle "), "idle %lf %lf", &wall, &cpu) != 2) {
-    std::fprintf(stderr, "the measurement did not complete:\n%s", reports.c_str());
+    (void)std::fprintf(stderr, "the measurement did not complete:\n%s", reports.c_str());
     return 1;
   }
   std::printf("KeyWaiting between units of work: %.0f checks a second, %.3f us each\n", perSecond,

@@ -16,7 +16,7 @@ constexpr int kRecordLength = kBenchRecordLength;
 
 void Check(int rc, const char* what) {
   if (rc == MDB_SUCCESS) return;
-  std::fprintf(stderr, "isam_bench: lmdb %s: %s\n", what, mdb_strerror(rc));
+  (void)std::fprintf(stderr, "isam_bench: lmdb %s: %s\n", what, mdb_strerror(rc));
   std::exit(1);
 }
 

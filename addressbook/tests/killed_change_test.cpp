@@ -172,7 +172,7 @@ class KilledChangeTest : public LinkedBookTest, public ::testing::WithParamInter
   // The next start: both sets open, or one is refused as not closed
   // properly and "/BX" runs; whether it did.
   bool StartOrRebuild() {
-    const bool opened = [this] {
+    const bool opened = [] {
       isam::DbOpenFileSet(Book.PhoneSet, Book.PhoneBase);
       if (!isam::DbOk) return false;
       isam::DbOpenFileSet(Book.AddressSet, Book.NamesBase);

@@ -38,7 +38,7 @@ struct SetShape {
   int keyCount;
   isam::KeyTable keys;
   KeyOf keyOf;
-  std::uint32_t nameAt;  // where the surname (or phone name) text begins
+  std::uint32_t nameAt;                   // where the surname (or phone name) text begins
   isam::RecordFilter isRecord = nullptr;  // what the book's rebuild keeps
 };
 
@@ -82,7 +82,7 @@ std::string Examine(isam::FileSet* fs, const SetShape& shape, std::multiset<std:
 
 std::string SurnameOf(int i) {
   char name[16];
-  std::snprintf(name, sizeof name, "SURNAME%04d", i);
+  (void)std::snprintf(name, sizeof name, "SURNAME%04d", i);
   return name;
 }
 

@@ -19,7 +19,7 @@ using namespace isam::plain;
 
 std::string K(int i) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "K%05d", i);
+  (void)std::snprintf(buf, sizeof buf, "K%05d", i);
   return buf;
 }
 

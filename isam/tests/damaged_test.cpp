@@ -154,10 +154,10 @@ TEST_F(DamagedTest, HeadersThatNoFileHasAreRefusedAtOpen) {
 }
 
 TEST_F(DamagedTest, MissingIndexFileMakesTheSetUnusable) {
-  std::remove(HostPath("BAD.IX").c_str());
+  (void)std::remove(HostPath("BAD.IX").c_str());
   EXPECT_EQ(OpenBad(), nullptr);
   EXPECT_DB_ERROR(kErrSetNotUsable);
-  std::remove(HostPath("BAD.DAT").c_str());
+  (void)std::remove(HostPath("BAD.DAT").c_str());
   EXPECT_EQ(OpenBad(), nullptr);
   EXPECT_DB_ERROR(kErrFileNotFound);
 }

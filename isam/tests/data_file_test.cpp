@@ -108,7 +108,7 @@ TEST_F(DataFileTest, FullDiskFailsTheWriteBackAndLeavesTheSetDirty) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     struct rlimit rl = {24 * 3 + 10, 24 * 3 + 10};
     setrlimit(RLIMIT_FSIZE, &rl);
     std::int32_t r = 0;

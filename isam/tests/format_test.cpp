@@ -86,7 +86,7 @@ TEST_F(FormatTest, HeadersRecordsAndPagesAsWritten) {
   const char* names[] = {"ALPHA", "BETA", "GAMMA"};
   for (int i = 0; i < 3; ++i) {
     char rec[30] = {};
-    std::snprintf(rec + 4, sizeof rec - 4, "%s record", names[i]);
+    (void)std::snprintf(rec + 4, sizeof rec - 4, "%s record", names[i]);
     std::int32_t r = 0;
     AddRecord(fs, r, rec);
     ASSERT_DB_OK();

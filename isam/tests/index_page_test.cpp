@@ -78,8 +78,8 @@ TEST(IndexPage, ExpandRefusesAKeyLongerThanTheKeyLength) {
     PageImage page = PageOf(n, k);
     for (int bad : {1, 20, n}) {
       std::vector<std::uint8_t> disk = DiskOf(page, k);
-      disk[std::size_t(kPageHeaderBytes + (bad - 1) * DiskEntryBytes(k) + 8)] =
-          static_cast<std::uint8_t>(k + 1);
+      const int at = kPageHeaderBytes + (bad - 1) * DiskEntryBytes(k) + 8;
+      disk[std::size_t(at)] = static_cast<std::uint8_t>(k + 1);
       PageImage back;
       EXPECT_FALSE(ReadBack(disk, k, back)) << k << " " << bad;
     }

@@ -230,7 +230,7 @@ TEST_F(RebuildTest, ARebuildEndedWhileItBuildsTheIndexesIsRefusedAndRebuiltAgain
        [this] {
          Settings.rebuildProgress = [](int keyNo, std::int32_t count, std::int32_t, const void*,
                                        std::uint32_t) {
-           if (keyNo == 1 && count == 2) std::raise(SIGKILL);
+           if (keyNo == 1 && count == 2) (void)std::raise(SIGKILL);
          };
          Rebuild();
        }},

@@ -49,9 +49,9 @@ inline std::uint32_t VersionOf(const void* r) {
 inline std::string WorkKey(std::uint32_t id, std::uint32_t version, int keyNo) {
   char buf[16];
   if (keyNo == 1) {
-    std::snprintf(buf, sizeof buf, "ID%08u", id);
+    (void)std::snprintf(buf, sizeof buf, "ID%08u", id);
   } else {
-    std::snprintf(buf, sizeof buf, "V%03u", version % 97);
+    (void)std::snprintf(buf, sizeof buf, "V%03u", version % 97);
   }
   return buf;
 }

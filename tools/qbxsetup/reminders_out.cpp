@@ -68,7 +68,7 @@ std::uint64_t Fnv(std::string_view bytes) {
 
 std::string TwoDigits(int n) {
   char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
+  (void)std::snprintf(text, sizeof text, "%02d", n);
   return text;
 }
 
@@ -214,7 +214,7 @@ std::vector<ReminderOut> RemindersOf(const common::ReminderTable& table, int use
     if (r.warning) r.warningDays = Number(code);
     const std::string key = std::to_string(userNumber) + '\0' + date + '\0' + time + '\0' + message;
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv(key)));
+    (void)std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv(key)));
     r.uid = "U" + std::to_string(userNumber) + "-" + hex;
     // The same reminder twice keeps two UIDs.
     if (const int n = ++seen[r.uid]; n > 1) r.uid += "-" + std::to_string(n);

@@ -90,7 +90,7 @@ class DesktopToolsTest : public ::testing::Test {
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
       execvp(argv[0], argv.data());
-      std::fprintf(stderr, "cannot start %s\n", argv[0]);
+      (void)std::fprintf(stderr, "cannot start %s\n", argv[0]);
       _exit(127);
     }
     int status = 0;
@@ -106,7 +106,7 @@ class DesktopToolsTest : public ::testing::Test {
 
   // A khard configuration with one address book, the folder vdir.
   fs::path KhardConfig(const fs::path& vdir) {
-    const fs::path conf = dir.path() / "khard.conf";
+    fs::path conf = dir.path() / "khard.conf";
     WriteText(conf, "[addressbooks]\n[[firm]]\npath = " + vdir.string() +
                         "\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n");
     return conf;
