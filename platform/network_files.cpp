@@ -26,7 +26,7 @@ struct NetworkHandle {
   bool pending = false;    // written since its last commit
 };
 
-std::vector<NetworkHandle> handles;  // by handle
+std::vector<NetworkHandle> handles;   // by handle
 std::vector<DosHandle> pendingOrder;  // handles with writes to commit, first written first
 std::uint64_t lockGeneration = 1;
 

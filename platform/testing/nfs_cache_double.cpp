@@ -184,8 +184,8 @@ bool NfsCacheDouble::ReadAt(int fd, std::uint64_t position, void* buffer, std::u
   return true;
 }
 
-bool NfsCacheDouble::WriteAt(int fd, std::uint64_t position, const void* data,
-                             std::uint32_t count, std::uint32_t& done, int& err) {
+bool NfsCacheDouble::WriteAt(int fd, std::uint64_t position, const void* data, std::uint32_t count,
+                             std::uint32_t& done, int& err) {
   Handle* h = HandleOf(fd);
   if (!h) return false;
   File& f = *h->file;
@@ -210,8 +210,8 @@ bool NfsCacheDouble::WriteAt(int fd, std::uint64_t position, const void* data,
     const std::uint32_t in = std::uint32_t(at % kPageBytes);
     const std::uint32_t n = std::min<std::uint32_t>(kPageBytes - in, count - done);
     // One dirty range per page: a write apart from it sends it first.
-    const bool joins = page->dirtyFrom == page->dirtyTo ||
-                       (in <= page->dirtyTo && in + n >= page->dirtyFrom);
+    const bool joins =
+        page->dirtyFrom == page->dirtyTo || (in <= page->dirtyTo && in + n >= page->dirtyFrom);
     if (!joins && (err = SendPage(fd, number, *page)) != 0) return true;
     std::memcpy(page->bytes.data() + in, p + done, n);
     if (page->dirtyFrom == page->dirtyTo) {
