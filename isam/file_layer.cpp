@@ -9,6 +9,7 @@
 #include "isam/engine_settings.h"
 #include "isam/error_model.h"
 #include "platform/mapped_reads.h"
+#include "platform/network_files.h"
 
 namespace isam {
 
@@ -57,7 +58,14 @@ void Opened(FileRec& f, DosHandle h, bool created) {
   f.uncommitted = created;
   f.position = 0;
   f.hostAtPosition = true;
-  if (f.mapReads) platform::DosMapReads(h);
+  // On a network file system the host's cache of this machine is not the
+  // server's file: every file of a set, its control file too, reads the
+  // server and has its writes there before a lock is let go.
+  if (platform::DosOnNetworkFileSystem(h)) {
+    platform::DosShareSafely(h);
+  } else if (f.mapReads) {
+    platform::DosMapReads(h);
+  }
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ struct FileRec {
   std::uint32_t position = 0;
   bool hostAtPosition = true;
   // Positioned reads copy from a mapping of the file (platform/mapped_reads.h)
-  // once it is opened or created.
+  // once it is opened or created, unless the file lives on a network file
+  // system: every file opened here then takes the network-safe path
+  // (platform/network_files.h) instead.
   bool mapReads = false;
   // Something was written since the file's data was last committed.
   bool uncommitted = false;
