@@ -136,13 +136,14 @@ bool OpenPhoneBook(bool rebuild, const std::vector<std::uint8_t>& held, RepairRe
     }
     return false;
   }
-  isam::RebuildFileSet(Book.PhoneBase, kPhoneRecordLength, 3, PhoneKeyTable(),
-                       [&held](const void* record, int keyNo) {
-                         PhoneRecord p;
-                         std::memcpy(&p, record, sizeof p);
-                         return PhoneKey(p, keyNo, keyNo == 3 ? RebuildLetter(p, held) : '\0');
-                       },
-                       IsBookEntry);
+  isam::RebuildFileSet(
+      Book.PhoneBase, kPhoneRecordLength, 3, PhoneKeyTable(),
+      [&held](const void* record, int keyNo) {
+        PhoneRecord p;
+        std::memcpy(&p, record, sizeof p);
+        return PhoneKey(p, keyNo, keyNo == 3 ? RebuildLetter(p, held) : '\0');
+      },
+      IsBookEntry);
   if (isam::DbOk) isam::DbOpenFileSet(Book.PhoneSet, Book.PhoneBase, kPhoneRecordLength);
   if (!isam::DbOk) {
     if (isam::DbError == isam::kErrControlBusy) {
@@ -239,21 +240,22 @@ bool RebuildBook(bool rebuildPhone, const KeyReport& onKey, RepairReport& report
     report.noBook = true;
     return true;
   }
-  isam::RebuildFileSet(Book.NamesBase, d.recordLength, 2, AddressKeyTable(),
-                       [&](const void* record, int keyNo) -> std::string {
-                         Record r = ClearedRecord();
-                         std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
-                         if (onKey) onKey(r, keyNo);
-                         if (keyNo < 1 || keyNo > 2) return std::string();
-                         return RecordKey(d, r, keyNo);
-                       },
-                       // The book stores no empty record: one found here is
-                       // a record a power cut tore.
-                       [&d](const void* record) {
-                         Record r = ClearedRecord();
-                         std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
-                         return !IsEmptyRecord(d, r);
-                       });
+  isam::RebuildFileSet(
+      Book.NamesBase, d.recordLength, 2, AddressKeyTable(),
+      [&](const void* record, int keyNo) -> std::string {
+        Record r = ClearedRecord();
+        std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
+        if (onKey) onKey(r, keyNo);
+        if (keyNo < 1 || keyNo > 2) return std::string();
+        return RecordKey(d, r, keyNo);
+      },
+      // The book stores no empty record: one found here is
+      // a record a power cut tore.
+      [&d](const void* record) {
+        Record r = ClearedRecord();
+        std::memcpy(r.data(), record, static_cast<std::size_t>(d.recordLength));
+        return !IsEmptyRecord(d, r);
+      });
   if (isam::DbOk) isam::DbOpenFileSet(Book.AddressSet, Book.NamesBase, d.recordLength);
   if (!isam::DbOk) {
     if (isam::DbError == isam::kErrControlBusy) {

@@ -159,9 +159,9 @@ TEST_F(HomebookE2E, AShortConfigurationFileEndsTheProgramThroughTheErrorLog) {
   EXPECT_EQ(s.ExitCode(), 1);
   EXPECT_TRUE(s.TerminalRestored());
   EXPECT_EQ(FileBytes(root_ / "HOME" / "PACFG30.DAT"), shortFile);
-  EXPECT_TRUE(common::testing::HasLocationBetween(
-      FileBytes(root_ / "suite" / "QBXERROR.ERR"), "QBX Error 100 in Homebook at ",
-      " - C:\\HOME\\PACFG30.DAT is too short\r\n"))
+  EXPECT_TRUE(common::testing::HasLocationBetween(FileBytes(root_ / "suite" / "QBXERROR.ERR"),
+                                                  "QBX Error 100 in Homebook at ",
+                                                  " - C:\\HOME\\PACFG30.DAT is too short\r\n"))
       << FileBytes(root_ / "suite" / "QBXERROR.ERR");
   EXPECT_FALSE(fs::exists(root_ / "HOME" / "PNAMES30.DAT"));
 }
