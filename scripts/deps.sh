@@ -8,6 +8,8 @@ packages=(
   libncurses-dev libvterm-dev
   libgtest-dev libgmock-dev libsqlite3-dev liblmdb-dev
   libcrypt-dev tmux faketime
+  # The code checks of scripts/check.sh.
+  clang clang-format clang-tidy
   mandoc groff-base dpkg-dev file
   libical-dev
   # The programs the exports are tested against.
