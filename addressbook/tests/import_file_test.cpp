@@ -15,6 +15,20 @@ namespace {
 
 using namespace firmbook;
 
+// A store of single records as the batch hook: outcomes in order, up to
+// one that ends the import.
+std::function<std::vector<LineStore>(std::span<const Record>)> EachRecord(
+    std::function<LineStore(const Record&)> store) {
+  return [store](std::span<const Record> records) {
+    std::vector<LineStore> out;
+    for (const Record& r : records) {
+      out.push_back(store(r));
+      if (EndsImport(out.back())) break;
+    }
+    return out;
+  };
+}
+
 class ImportFileTest : public BookTest {
  protected:
   // Imports bytes written to a file; the records handed over to be stored.
@@ -23,11 +37,11 @@ class ImportFileTest : public BookTest {
     WriteFile(scratch.path() / "IN.CSV", bytes);
     std::vector<Record> stored;
     ImportHooks hooks;
-    hooks.store = [&](const Record& r) {
+    hooks.store = EachRecord([&](const Record& r) {
       stored.push_back(r);
       // Every fourth store is given up at a lock.
       return stored.size() % 4 != 0 ? LineStore::kStored : LineStore::kNotStored;
-    };
+    });
     EXPECT_EQ(ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts), 0);
     return stored;
   }
@@ -136,7 +150,8 @@ TEST_F(ImportFileTest, AStoreThatEndsTheImportLeavesTheRestUnreadAndNamesItsLine
   for (const Case& c : cases) {
     int asked = 0;
     ImportHooks hooks;
-    hooks.store = [&](const Record&) { return ++asked == 3 ? c.end : LineStore::kStored; };
+    hooks.store =
+        EachRecord([&](const Record&) { return ++asked == 3 ? c.end : LineStore::kStored; });
     ImportCounts counts;
     EXPECT_EQ(
         ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts),
@@ -154,7 +169,7 @@ TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
   WriteFile(scratch.path() / "IN.CSV", std::string(100 * 1024, 'x'));
   int asked = 0;
   ImportHooks hooks;
-  hooks.store = [](const Record&) { return LineStore::kStored; };
+  hooks.store = EachRecord([](const Record&) { return LineStore::kStored; });
   hooks.stop = [&] { return ++asked == 3; };
   ImportCounts counts;
   ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
@@ -192,10 +207,10 @@ TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   ImportCounts counts;
   ImportHooks hooks;
   std::vector<Record> back;
-  hooks.store = [&](const Record& r) {
+  hooks.store = EachRecord([&](const Record& r) {
     back.push_back(r);
     return LineStore::kStored;
-  };
+  });
   WriteFile(scratch.path() / "IN.CSV", file);
   ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts);
   ASSERT_EQ(back.size(), records.size());
