@@ -69,10 +69,6 @@ Record ReadDisk(std::int32_t recNo, bool& ok) {
   return disk;
 }
 
-}  // namespace
-
-namespace {
-
 using Clock = std::chrono::steady_clock;
 constexpr int kLockedClass = 2;
 
