@@ -23,7 +23,9 @@ class ImportConsole : public platform::Console {
 
   void Present() override {}
   bool KeyWaiting() override { return true; }
-  bool WaitForKey(unsigned) override { return true; }
+  // A question's answer comes once it is waited for; nothing was typed
+  // ahead of it (a question that drops typeahead polls with 0).
+  bool WaitForKey(unsigned ms) override { return ms > 0; }
   std::uint8_t ReadRawKey() override;
   platform::LocalTime Now() override { return platform::HostNow(); }
   void Delay(unsigned ms) override;
