@@ -161,11 +161,11 @@ std::vector<NewRecordOutcome> StoreNewRecords(std::span<const Record> given,
         outcomes.push_back({released ? NewStore::kStored : NewStore::kUnsure, slots[i]});
       }
       if (!released) {
-        // The record that failed keeps its slot: it may be in the book
-        // after the rebuild as much as those before it.
+        // The record that failed was undone: its slot goes back, as after
+        // any store that failed; the count leaves it unknown with the rest.
         if (refused || failed) {
           outcomes.push_back({NewStore::kUnsure, slots[next]});
-          ++next;
+          giveBack.push_back(slots[next++]);
         }
         ended = true;
         break;
