@@ -77,23 +77,48 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
   for (int f = 1; f <= desc.FieldCount(); ++f) capacity[f] = desc.Field(f).capacity;
   ImportLines lines(FieldsByColumn(desc, use), std::move(capacity), counts.text.encoding);
 
+  // The records read and not stored yet, with their line numbers.
+  std::vector<Record> batch;
+  std::vector<std::int32_t> batchLines;
+  batch.reserve(kImportBatch);
+  bool ended = false;
+  const auto storeBatch = [&] {
+    if (batch.empty() || ended) return;
+    const std::vector<LineStore> outcomes = hooks.store(batch);
+    std::size_t i = 0;
+    for (; i < outcomes.size() && i < batch.size(); ++i) {
+      const LineStore s = outcomes[i];
+      if (s == LineStore::kStored || s == LineStore::kEndStored) {
+        ++counts.stored;
+      } else if (s == LineStore::kUnknown || s == LineStore::kEndUnknown) {
+        if (counts.unknown++ == 0) counts.unknownFrom = batchLines[i];
+      } else {
+        ++counts.notStored;
+      }
+      if (EndsImport(s)) {
+        counts.endLine = batchLines[i];
+        counts.endLineUnknown = s == LineStore::kEndUnknown;
+        ended = true;
+        break;
+      }
+    }
+    // A batch given back short without an end: the rest was not stored.
+    if (!ended) counts.notStored += static_cast<std::int32_t>(batch.size() - i);
+    batch.clear();
+    batchLines.clear();
+  };
+
   const ImportLines::LineSink sink = [&](const std::vector<std::string>& fields, bool keptAny) {
     Record r = ClearedRecord();
     for (int f = 1; f <= desc.FieldCount(); ++f) {
       if (!fields[f].empty()) SetFieldText(desc, r, f, fields[f]);
     }
     if (!IsEmptyRecord(desc, r)) {
-      const LineStore s = hooks.store(r);
-      if (s == LineStore::kStored || s == LineStore::kEndStored) {
-        ++counts.stored;
-      } else if (s != LineStore::kEndUnknown) {
-        ++counts.notStored;
-      }
-      if (EndsImport(s)) {
-        counts.endLine = lines.LineNumber();
-        counts.endLineUnknown = s == LineStore::kEndUnknown;
-        return false;
-      }
+      if (hooks.read) hooks.read(r);
+      batch.push_back(r);
+      batchLines.push_back(lines.LineNumber());
+      if (batch.size() >= kImportBatch) storeBatch();
+      if (ended) return false;
     } else if (keptAny) {
       ++counts.skipped;
     }
@@ -108,6 +133,8 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
     return !stopped;
   });
   if (rc == 0 && !stopped) lines.Finish(sink);
+  // What was read is stored, however the reading ended.
+  storeBatch();
   return rc;
 }
 
@@ -115,8 +142,13 @@ std::string ImportNotes(const ImportCounts& c) {
   std::string notes;
   if (c.endLine != 0) {
     notes += "; stopped at line " + std::to_string(c.endLine);
-    if (c.endLineUnknown) notes += " (the book needs a rebuild; see whether that line is in it)";
-    notes += ", the rest of the file was not read";
+    if (c.unknown > 1) {
+      notes += " (the book needs a rebuild; see whether lines " + std::to_string(c.unknownFrom) +
+               " to " + std::to_string(c.endLine) + " are in it)";
+    } else if (c.endLineUnknown) {
+      notes += " (the book needs a rebuild; see whether that line is in it)";
+    }
+    notes += ", the rest of the file was not stored";
   }
   const std::string encoding = EncodingNote(c.text);
   if (!encoding.empty()) notes += "; " + encoding;

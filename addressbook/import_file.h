@@ -2,16 +2,21 @@
 // for the command-line import: the file is read in blocks of 2048 bytes
 // twice, once to tell its encoding (a file that is no text is refused
 // then, before anything is stored), once to turn its lines into records by
-// the field use; every record that is not empty is handed over to be
-// stored. A store that ends the import (an error that is not a refused
-// lock) leaves the rest of the file unread. Screen-free: what is shown and
-// how the user stops it are the caller's hooks.
+// the field use; the records that are not empty are handed over to be
+// stored in batches of up to kImportBatch, each batch once it is full,
+// when the user stops between lines, and at the end. A store that ends the
+// import (an error that is not a refused lock) leaves the rest of the
+// batch unstored and the rest of the file unread. Screen-free: what is
+// shown and how the user stops it are the caller's hooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addressbook/description.h"
 #include "addressbook/field_use.h"
@@ -22,22 +27,30 @@
 namespace book {
 
 constexpr std::uint32_t kImportBlock = 2048;
+constexpr std::size_t kImportBatch = 256;
 constexpr std::string_view kTransferExtension = ".ACD";
 
 struct ImportCounts {
   std::int32_t stored = 0;     // lines stored as new records
   std::int32_t notStored = 0;  // lines whose store failed (a lock given up, an engine error)
   std::int32_t skipped = 0;    // lines with text that fill none of the empty-test fields
-  ImportText text;             // how the file was read
+  // Lines stored in a write-lock cycle whose release failed, and the first
+  // of them: whether they are in the book after its rebuild is not known.
+  std::int32_t unknown = 0;
+  std::int32_t unknownFrom = 0;
+  ImportText text;  // how the file was read
   // The line whose store ended the import, 0 when none did; the lines
-  // after it were not read.
+  // after it were not stored.
   std::int32_t endLine = 0;
   bool endLineUnknown = false;  // whether that line is in the book is not known
 };
 
 struct ImportHooks {
-  // A record that is not empty: what became of it.
-  std::function<LineStore(const Record&)> store;
+  // A record that is not empty, as it is read (before it is stored).
+  std::function<void(const Record&)> read;
+  // A batch of such records, in order: what became of each; fewer outcomes
+  // than records only after one that ends the import (EndsImport).
+  std::function<std::vector<LineStore>(std::span<const Record>)> store;
   // Asked after each line and each block: true ends the import there.
   std::function<bool()> stop;
 };

@@ -219,7 +219,35 @@ bool WriteSlot(int handle, std::int32_t n, std::string_view text) {
          done == kSlotSize;
 }
 
-std::int32_t ClaimLinkSlot() {
+namespace {
+
+// Writes text as n slots from first on in one write; first may be the slot
+// count (an append).
+bool WriteSlotRun(platform::DosHandle h, std::int32_t first, std::int32_t n,
+                  std::string_view text) {
+  if (n == 1) return WriteSlot(h, first, text);
+  if (first < 0 || n < 0 || first > SlotCount(h)) return false;
+  std::uint8_t slot[kSlotSize] = {};
+  const std::size_t len = std::min<std::size_t>(text.size(), kSlotNameLength);
+  slot[0] = static_cast<std::uint8_t>(len);
+  std::copy_n(text.begin(), len, slot + 1);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * kSlotSize);
+  for (std::int32_t i = 0; i < n; ++i) std::copy_n(slot, kSlotSize, &bytes[i * kSlotSize]);
+  std::uint32_t done = 0;
+  return platform::DosWriteAt(h, static_cast<std::uint32_t>(first) * kSlotSize, bytes.data(),
+                              static_cast<std::uint32_t>(bytes.size()), done) == platform::kDosOk &&
+         done == bytes.size();
+}
+
+void CountHeld(std::int32_t slot) {
+  std::vector<std::uint8_t>& held = Book.LinkFile.held;
+  if (static_cast<std::size_t>(slot) >= held.size()) held.resize(slot + 1, 0);
+  if (held[slot] < UINT8_MAX) ++held[slot];
+}
+
+}  // namespace
+
+std::vector<std::int32_t> ClaimLinkSlots(std::int32_t n) {
   // The run's first claim learns the slots the records hold: one pass over
   // the records, outside the slot file's lock (a record stored meanwhile
   // has its slot claimed in the file already).
@@ -230,7 +258,7 @@ std::int32_t ClaimLinkSlot() {
     held = HeldCounts(LiveRecordSlots(Book.AddressSet, read));
     if (!read) held.clear();
   }
-  std::int32_t claimed = -1;
+  std::vector<std::int32_t> claimed;
   StartRepair repair;
   const bool opened = WithLinkFile(true, [&](int h) {
     if (check) {
@@ -239,34 +267,61 @@ std::int32_t ClaimLinkSlot() {
       Book.LinkFile.checked = true;
     }
     const std::int32_t count = SlotCount(h);
+    if (count < 0) return;
     std::int32_t& scanFrom = Book.LinkFile.scanFrom;
-    const std::int32_t slot = FindFree(h, std::min(scanFrom, count), count);
-    if (!WriteSlot(h, slot, kClaimedMark)) return;
-    claimed = slot;
-    scanFrom = slot + 1;
-    std::vector<std::uint8_t>& held = Book.LinkFile.held;
-    if (static_cast<std::size_t>(slot) >= held.size()) held.resize(slot + 1, 0);
-    if (held[slot] < UINT8_MAX) ++held[slot];
+    // Free slots behind the end first, each written alone (they are few:
+    // records deleted), then the rest appended in one write.
+    std::int32_t from = std::min(scanFrom, count);
+    while (static_cast<std::int32_t>(claimed.size()) < n) {
+      const std::int32_t slot = FindFree(h, from, count);
+      if (slot >= count) break;
+      if (!WriteSlot(h, slot, kClaimedMark)) return;
+      claimed.push_back(slot);
+      CountHeld(slot);
+      from = scanFrom = slot + 1;
+    }
+    const std::int32_t rest = n - static_cast<std::int32_t>(claimed.size());
+    if (rest > 0) {
+      if (!WriteSlotRun(h, count, rest, kClaimedMark)) return;
+      for (std::int32_t slot = count; slot < count + rest; ++slot) {
+        claimed.push_back(slot);
+        CountHeld(slot);
+      }
+      scanFrom = count + rest;
+    }
   });
   ShowStartRepair(repair);
   // Reported once the lock is given back, so that no station waits on the
   // key.
-  if (opened && claimed < 0) {
+  if (opened && static_cast<std::int32_t>(claimed.size()) < n) {
     int code = kDosWriteFault;
     common::ReportDosError(LinkFileName(), code, true);
   }
   return claimed;
 }
 
-void FreeLinkSlot(std::int32_t slot) {
+std::int32_t ClaimLinkSlot() {
+  const std::vector<std::int32_t> claimed = ClaimLinkSlots(1);
+  return claimed.empty() ? -1 : claimed.front();
+}
+
+void FreeLinkSlots(const std::vector<std::int32_t>& slots) {
+  if (slots.empty()) return;
   WithLinkFile(false, [&](int h) {
-    if (slot < 0 || slot >= SlotCount(h)) return;
-    std::vector<std::uint8_t>& held = Book.LinkFile.held;
-    if (static_cast<std::size_t>(slot) < held.size() && held[slot] > 0) --held[slot];
-    // Another record still holds it (a slot given twice before a repair).
-    if (HeldByRecord(slot) || !WriteSlot(h, slot, kFreeMark)) return;
-    Book.LinkFile.scanFrom = std::min(Book.LinkFile.scanFrom, slot);
+    const std::int32_t count = SlotCount(h);
+    for (const std::int32_t slot : slots) {
+      if (slot < 0 || slot >= count) continue;
+      std::vector<std::uint8_t>& held = Book.LinkFile.held;
+      if (static_cast<std::size_t>(slot) < held.size() && held[slot] > 0) --held[slot];
+      // Another record still holds it (a slot given twice before a repair).
+      if (HeldByRecord(slot) || !WriteSlot(h, slot, kFreeMark)) continue;
+      Book.LinkFile.scanFrom = std::min(Book.LinkFile.scanFrom, slot);
+    }
   });
+}
+
+void FreeLinkSlot(std::int32_t slot) {
+  FreeLinkSlots({slot});
 }
 
 }  // namespace book

@@ -39,10 +39,17 @@ std::string LinkFileName();
 // but the file shows free is marked claimed; what was repaired is shown on
 // the message line.
 std::int32_t ClaimLinkSlot();
+// Claims n slots as ClaimLinkSlot does, under one lock of the file: the
+// free ones from the hint on, then the rest appended in one write. Fewer
+// than n (the file's DOS error reported) when a write fails; the slots
+// claimed by then stay claimed and are given.
+std::vector<std::int32_t> ClaimLinkSlots(std::int32_t n);
 
 // Marks slot free unless another live record still holds it; a slot
 // outside the file is left alone.
 void FreeLinkSlot(std::int32_t slot);
+// The same for every slot of slots, under one lock of the file.
+void FreeLinkSlots(const std::vector<std::int32_t>& slots);
 
 // A slot name that may name a notes file: 1 to 8 characters A-Z and 0-9.
 bool IsSlotName(std::string_view name);

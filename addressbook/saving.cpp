@@ -1,5 +1,7 @@
 #include "addressbook/saving.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -67,50 +69,136 @@ Record ReadDisk(std::int32_t recNo, bool& ok) {
   return disk;
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr int kLockedClass = 2;
+
+// A new record on its way into the book: its slot is claimed, its keys
+// are built before the write lock is taken.
+struct NewRecord {
+  Record r;
+  std::string key1, key2;
+};
+
+// The phone entries of records stored with the phone entry after the
+// book's lock cycle: one further cycle for all of them.
+void AddPhoneEntriesAfter(const std::vector<NewRecord>& records, std::size_t from, std::size_t to) {
+  if (!Book.PhoneLinkOn || from == to || !LockForWrite()) return;
+  for (std::size_t i = from; i < to; ++i) PhoneAdd(records[i].r, true);
+  UnlockForWrite();
+}
+
 }  // namespace
 
-bool StoreNewRecord(const Record& given) {
+std::vector<NewRecordOutcome> StoreNewRecords(std::span<const Record> given,
+                                              const std::function<void()>& beforeCycle) {
   const BookDescription& d = Desc();
-  Record r = given;
-  SetReserved(r, 0);
-  if (IsEmptyRecord(d, r)) return false;
-  const std::string key1 = RecordKey(d, r, 1);
-  const std::string key2 = RecordKey(d, r, 2);
-  // No record without its slot: its phone entry's unique key names the slot.
-  const std::int32_t slot = ClaimLinkSlot();
-  if (slot < 0) return false;
-  SetLinkSlot(r, slot);
-
   isam::FileSet* fs = Book.AddressSet;
-  for (;;) {
-    // A record not stored gives its slot back, or every refused lock or
-    // failed store would leave a claimed slot that no record points at.
-    if (!LockForWrite()) {
-      FreeLinkSlot(LinkSlotOf(r));
-      return false;
+  std::vector<NewRecordOutcome> outcomes;
+  outcomes.reserve(given.size());
+  std::vector<std::int32_t> giveBack;  // slots of records not stored
+  bool ended = false;
+  for (std::size_t at = 0; at < given.size() && !ended;) {
+    // One run of slots for at most one cycle's records.
+    const std::size_t wanted = std::min(kBatchRecords, given.size() - at);
+    const std::vector<std::int32_t> slots = ClaimLinkSlots(static_cast<std::int32_t>(wanted));
+    std::vector<NewRecord> records(slots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Record& r = records[i].r;
+      r = given[at + i];
+      SetReserved(r, 0);
+      SetLinkSlot(r, slots[i]);
+      records[i].key1 = RecordKey(d, r, 1);
+      records[i].key2 = RecordKey(d, r, 2);
     }
-    std::int32_t recNo = 0;
-    Steps steps;
-    const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, r.data()); },
-                                 [&] { isam::DbDeleteRecord(fs, recNo); }) &&
-                        steps.Do([&] { isam::DbAddKey(fs, 1, recNo, key1); },
-                                 [&] { isam::DbDeleteKey(fs, 1, recNo, key1); }) &&
-                        steps.Do([&] { isam::DbAddKey(fs, 2, recNo, key2); },
-                                 [&] { isam::DbDeleteKey(fs, 2, recNo, key2); });
-    if (stored && !d.phoneAddAfterUnlock) PhoneAdd(r, true);
-    bool retry = false;
-    const bool released = UnlockForWrite(&retry);
-    if (stored) {
-      // Only the phone entry can have been refused here: it is added again
-      // in a lock cycle of its own.
-      if (released && (d.phoneAddAfterUnlock || retry)) PhoneAdd(r, false);
-      return released;
+    std::size_t next = 0;
+    while (next < records.size() && !ended) {
+      if (beforeCycle) beforeCycle();
+      if (!LockForWrite()) {
+        // Only the record that waited is lost; a lock given up asks again
+        // for the next one, as a store of its own would.
+        const bool givenUp = isam::DbErrorClass() == kLockedClass;
+        outcomes.push_back({givenUp ? NewStore::kGivenUp : NewStore::kFailed, slots[next]});
+        giveBack.push_back(slots[next++]);
+        ended = !givenUp;
+        continue;
+      }
+      const Clock::time_point start = Clock::now();
+      const std::size_t first = next;
+      bool refused = false, failed = false;
+      std::size_t phoneAgain = records.size();  // a phone entry refused in the lock
+      while (next < records.size()) {
+        NewRecord& n = records[next];
+        std::int32_t recNo = 0;
+        Steps steps;
+        Book.LockRefused = false;
+        const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, n.r.data()); },
+                                     [&] { isam::DbDeleteRecord(fs, recNo); }) &&
+                            steps.Do([&] { isam::DbAddKey(fs, 1, recNo, n.key1); },
+                                     [&] { isam::DbDeleteKey(fs, 1, recNo, n.key1); }) &&
+                            steps.Do([&] { isam::DbAddKey(fs, 2, recNo, n.key2); },
+                                     [&] { isam::DbDeleteKey(fs, 2, recNo, n.key2); });
+        if (!stored) {
+          (Book.LockRefused ? refused : failed) = true;
+          break;
+        }
+        ++next;
+        if (!d.phoneAddAfterUnlock) {
+          Book.LockRefused = false;
+          PhoneAdd(n.r, true);
+          // The question waits for the release: the cycle ends here.
+          if (Book.LockRefused) {
+            phoneAgain = next - 1;
+            break;
+          }
+        }
+        // Other stations get their turn; a kill loses no more than this.
+        if (next - first >= kBatchRecords || Clock::now() - start >= kBatchTime) break;
+      }
+      bool retry = false;
+      const bool released = UnlockForWrite(&retry);
+      const std::size_t done = next;
+      for (std::size_t i = first; i < done; ++i) {
+        outcomes.push_back({released ? NewStore::kStored : NewStore::kUnsure, slots[i]});
+      }
+      if (!released) {
+        // The record that failed was undone: its slot goes back, as after
+        // any store that failed; the count leaves it unknown with the rest.
+        if (refused || failed) {
+          outcomes.push_back({NewStore::kUnsure, slots[next]});
+          giveBack.push_back(slots[next++]);
+        }
+        ended = true;
+        break;
+      }
+      if (d.phoneAddAfterUnlock) AddPhoneEntriesAfter(records, first, done);
+      // Only the phone entry was refused: it is added in a cycle of its own.
+      if (retry && phoneAgain < records.size()) PhoneAdd(records[phoneAgain].r, false);
+      if (refused && retry) continue;  // the same record again
+      if (refused || failed) {
+        outcomes.push_back({refused ? NewStore::kGivenUp : NewStore::kFailed, slots[next]});
+        giveBack.push_back(slots[next++]);
+        ended = failed;
+      }
     }
-    if (!retry) {
-      FreeLinkSlot(LinkSlotOf(r));
-      return false;
+    // Slots claimed for records never tried go back too.
+    for (; next < records.size(); ++next) giveBack.push_back(slots[next]);
+    at += records.size();
+    if (!ended && records.size() < wanted) {
+      // The slot file failed (its error shown): nothing more is stored.
+      outcomes.push_back({NewStore::kFailed, -1});
+      ended = true;
     }
   }
+  FreeLinkSlots(giveBack);
+  return outcomes;
+}
+
+bool StoreNewRecord(const Record& given) {
+  Record r = given;
+  SetReserved(r, 0);
+  if (IsEmptyRecord(Desc(), r)) return false;
+  const std::vector<NewRecordOutcome> outcome = StoreNewRecords(std::span<const Record>(&r, 1));
+  return !outcome.empty() && outcome.front().store == NewStore::kStored;
 }
 
 StoreResult StoreChangedRecord(const Record& disk, const Record& edited, std::int32_t recNo) {

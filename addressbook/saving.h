@@ -7,8 +7,13 @@
 // record only once every address-book step succeeded.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "addressbook/record.h"
 
@@ -25,6 +30,35 @@ constexpr std::string_view kNowEmpty = "The database is now empty";
 // Stores r as a new record with its keys, link slot and phone book entry.
 // Nothing is stored for an empty record. True when the record was stored.
 bool StoreNewRecord(const Record& r);
+
+// What became of one record of a batch (StoreNewRecords).
+enum class NewStore {
+  kStored,   // in the book: the release of its write lock succeeded
+  kGivenUp,  // a lock refused and not waited for: not stored, its slot given back
+  kFailed,   // an error (shown); its own steps were undone, its slot given back
+  kUnsure,   // the release of its write lock failed: the book needs a rebuild
+};
+
+struct NewRecordOutcome {
+  NewStore store;
+  std::int32_t slot;  // the link slot it was given, -1 for none
+};
+
+// A write-lock cycle of a batch holds at most this many records, and no
+// record is begun in it once this much time has passed since the lock was
+// taken, so that other stations get their turn.
+constexpr std::size_t kBatchRecords = 256;
+constexpr auto kBatchTime = std::chrono::milliseconds(20);
+
+// Stores records (none of them empty) in order as new records, each by the
+// rules of StoreNewRecord, in as few write-lock cycles as the bounds allow;
+// the slots of a cycle's records are claimed in one run first. A record
+// whose steps fail is undone alone. The outcome of each record handled, in
+// order: after a kFailed or kUnsure nothing more is stored and the records
+// left have no outcome. A refused lock given up loses only that record.
+// beforeCycle, when given, is called before each write lock is asked for.
+std::vector<NewRecordOutcome> StoreNewRecords(std::span<const Record> records,
+                                              const std::function<void()>& beforeCycle = {});
 
 enum class StoreResult { kStored, kFailed, kChangedMeanwhile, kDeletedMeanwhile };
 

@@ -124,7 +124,12 @@ std::string ImportCountText(const std::string& name, const ImportCounts& c) {
   if (c.notStored > 0) text += " (" + common::IntToStr(c.notStored) + " not stored)";
   if (c.endLine != 0) {
     text += ", stopped at line " + common::IntToStr(c.endLine);
-    if (c.endLineUnknown) text += " (rebuild, then check it)";
+    if (c.unknown > 1) {
+      text += " (rebuild, then check lines " + common::IntToStr(c.unknownFrom) + "-" +
+              common::IntToStr(c.endLine) + ")";
+    } else if (c.endLineUnknown) {
+      text += " (rebuild, then check it)";
+    }
   }
   if (c.text.encoding == ImportEncoding::kCp437) {
     text += ", line " + common::IntToStr(c.text.firstNonUtf8Line) + " not UTF-8: read as CP437";
@@ -282,22 +287,26 @@ void ImportAddresses() {
     common::ShowError(kFileNotFound, true);
   }
 
-  ImportHooks hooks;
-  hooks.store = [](const Record& r) {
-    ShowRecord(r);
-    const LineStore stored = StoreImportedRecord(r);
-    ShowRecordCount();
-    return stored;
-  };
-  hooks.stop = EscPressed;
   ImportCounts counts;
-  int rc = ImportFile(Desc(), LoadFieldUse(), name, hooks, counts);
+  int rc = ImportFile(Desc(), LoadFieldUse(), name, TransferImportHooks(), counts);
   if (rc != 0) common::ReportDosError(name, rc, true);
   if (counts.text.nulLine != 0) {
     common::ShowError(NotTextOnScreen(counts.text), true);
     return;
   }
   ShowCount(ImportCountText(name, counts) + " " + std::string(kCountEnd));
+}
+
+ImportHooks TransferImportHooks() {
+  ImportHooks hooks;
+  hooks.read = [](const Record& r) { ShowRecord(r); };
+  hooks.store = [](std::span<const Record> records) {
+    std::vector<LineStore> stored = StoreImportedRecords(records);
+    ShowRecordCount();
+    return stored;
+  };
+  hooks.stop = EscPressed;
+  return hooks;
 }
 
 void DefineFieldUse() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "addressbook/import_file.h"
 #include "addressbook/record.h"
 #include "common/key_codes.h"
 
@@ -55,6 +56,10 @@ WriteResult WriteMatching(std::string_view name, bool label, const Record& crite
 // record; the count of stored records (and of lines that could not be
 // stored) at the end.
 void ImportAddresses();
+
+// The hooks of that import: each record shown as it is read, stored in
+// batches, the record count drawn after each batch, Esc between lines.
+ImportHooks TransferImportHooks();
 
 // Define Import/Export: the field-use definition edited on the entry screen
 // and saved unless left with Esc.

@@ -5,7 +5,10 @@
 //   entry and its three keys) and through bare engine calls (the record and
 //   its two keys), each in its own lock cycle, for N = small and large;
 // - import: a generated comma-delimited file of N lines through the import
-//   path of qbxsetup import (parser and StoreNewRecord);
+//   path of qbxsetup import (parser and the batch store), at L also through
+//   the Transfer menu's hooks on the memory console, and into SQLite the way
+//   its shell's .import does it (a table with the two key indexes, one
+//   transaction), each peer's mode printed;
 // - on the large book: an export of every record and a sequential Find
 //   (criteria in a non-key field, matching nothing) against a plain engine
 //   scan of the data file with the same read (the export reads without a
@@ -16,6 +19,9 @@
 //
 //   book_bench [small] [large]      (default 10000 100000)
 //
+// Beside the import lines:
+//   ratio import sqlite-import/qbxsetup=X     (SQLite's time over the book's)
+//   transfer-import/qbxsetup-import=Y        (the Transfer menu's over qbxsetup's)
 // The last two lines:
 //   import per-line L/S=X import/engine=Y export/plain-scan=Z
 //     seqfind/locked-scan=W keyfind-us=V transfer-export/plain-scan=T
@@ -36,6 +42,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,6 +65,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory_console.h"
 #include "platform/testing/scratch_directory.h"
+#include "sqlite3.h"
 
 namespace {
 
@@ -169,23 +177,110 @@ double StoreBook(const fs::path& dir, const std::vector<book::Record>& rs) {
   return Seconds(t0, Clock::now());
 }
 
-double Import(const fs::path& dir, const std::vector<book::Record>& rs) {
+// The import file of rs as an export with the default field use writes it.
+fs::path ImportFileOf(const fs::path& dir, const std::vector<book::Record>& rs) {
   const book::BookDescription& d = FirmBook();
   const fs::path file = dir.parent_path() / (dir.filename().string() + ".csv");
-  {
-    const std::vector<int> columns = book::FieldsByColumn(d, book::DefaultFieldUse(d));
-    std::ofstream out(file, std::ios::binary);
-    for (const book::Record& r : rs) out << book::ExportLine(d, columns, r);
-  }
+  const std::vector<int> columns = book::FieldsByColumn(d, book::DefaultFieldUse(d));
+  std::ofstream out(file, std::ios::binary);
+  for (const book::Record& r : rs) out << book::ExportLine(d, columns, r);
+  return file;
+}
+
+// The import path of qbxsetup import (transfer false) or of the Transfer
+// menu on the memory console (each record drawn as it is read, the count
+// after each batch) into a fresh book.
+double Import(const fs::path& dir, const std::vector<book::Record>& rs, bool transfer = false) {
+  const book::BookDescription& d = FirmBook();
+  const fs::path file = ImportFileOf(dir, rs);
   OpenFreshBook(dir, true);
   book::ImportCounts counts;
   book::ImportHooks hooks;
-  hooks.store = book::StoreImportedRecord;
+  if (transfer) {
+    hooks = book::TransferImportHooks();
+  } else {
+    hooks.store = [](std::span<const book::Record> records) {
+      return book::StoreImportedRecords(records);
+    };
+  }
   const auto t0 = Clock::now();
   book::ImportFile(d, book::LoadFieldUse(), platform::DosNameOf(file.string()), hooks, counts);
   const double t = Seconds(t0, Clock::now());
   if (counts.stored != static_cast<std::int32_t>(rs.size())) Die("import");
   CloseBook();
+  return t;
+}
+
+// The columns of an import line, split as a shell's CSV import splits them
+// (commas outside double quotes; the quotes dropped).
+void SplitLine(const std::string& line, std::vector<std::string>& columns) {
+  columns.assign(1, "");
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      columns.emplace_back();
+    } else if (c != '\r') {
+      columns.back() += c;
+    }
+  }
+}
+
+void SqliteCheck(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+  std::fprintf(stderr, "book_bench: sqlite %s: %s\n", what, sqlite3_errmsg(db));
+  std::exit(1);
+}
+
+// What a competent user does with SQLite's shell for the same file: a
+// table of the nine columns with the two key indexes (company; surname and
+// first name) made first, the lines read and inserted in one transaction
+// through one prepared statement, WAL with synchronous=FULL (a bulk load
+// that survives a power cut once it is committed).
+constexpr const char* kSqliteImportMode = "journal_mode=WAL synchronous=FULL, one transaction";
+double SqliteImport(const fs::path& dir, const fs::path& file, std::size_t lines) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  sqlite3* db = nullptr;
+  SqliteCheck(sqlite3_open((dir / "book.db").string().c_str(), &db), db, "open");
+  const auto exec = [&](const char* sql) {
+    SqliteCheck(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql);
+  };
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=FULL");
+  exec(
+      "CREATE TABLE contacts(title, first, surname, company, address1, address2, address3, "
+      "address4, postcode)");
+  exec("CREATE INDEX key1 ON contacts(company COLLATE NOCASE)");
+  exec("CREATE INDEX key2 ON contacts(surname COLLATE NOCASE, first COLLATE NOCASE)");
+  const auto t0 = Clock::now();
+  sqlite3_stmt* insert = nullptr;
+  SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO contacts VALUES(?,?,?,?,?,?,?,?,?)", -1, &insert,
+                                 nullptr),
+              db, "prepare");
+  exec("BEGIN");
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  std::vector<std::string> columns;
+  std::size_t rows = 0;
+  while (std::getline(in, line)) {
+    SplitLine(line, columns);
+    for (int c = 0; c < 9; ++c) {
+      static const std::string none;
+      const std::string& text = c < static_cast<int>(columns.size()) ? columns[c] : none;
+      sqlite3_bind_text(insert, c + 1, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+    }
+    SqliteCheck(sqlite3_step(insert), db, "insert");
+    sqlite3_reset(insert);
+    ++rows;
+  }
+  exec("COMMIT");
+  sqlite3_finalize(insert);
+  const double t = Seconds(t0, Clock::now());
+  sqlite3_close(db);
+  if (rows != lines) Die("sqlite import");
   return t;
 }
 
@@ -243,37 +338,6 @@ double TransferExport(std::int32_t expected) {
   });
 }
 
-// Import ASCII file: each line shown, stored and counted on the screen.
-double TransferImport(const fs::path& dir, const std::vector<book::Record>& rs) {
-  const book::BookDescription& d = FirmBook();
-  const fs::path file = dir.parent_path() / (dir.filename().string() + ".csv");
-  {
-    const std::vector<int> columns = book::FieldsByColumn(d, book::DefaultFieldUse(d));
-    std::ofstream out(file, std::ios::binary);
-    for (const book::Record& r : rs) out << book::ExportLine(d, columns, r);
-  }
-  OpenFreshBook(dir, true);
-  book::ImportCounts counts;
-  book::ImportHooks hooks;
-  hooks.store = [](const book::Record& r) {
-    book::ShowRecord(r);
-    const book::LineStore stored = book::StoreImportedRecord(r);
-    book::ShowRecordCount();
-    return stored;
-  };
-  hooks.stop = EscPressed;
-  double t = 0;
-  {
-    TransferScreen screen;
-    const auto t0 = Clock::now();
-    book::ImportFile(d, book::LoadFieldUse(), platform::DosNameOf(file.string()), hooks, counts);
-    t = Seconds(t0, Clock::now());
-  }
-  if (counts.stored != static_cast<std::int32_t>(rs.size())) Die("Transfer import");
-  CloseBook();
-  return t;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +360,9 @@ int main(int argc, char** argv) {
   CloseBook();
   const double importS = Import(root / "import", few) / small;
   const double importL = Import(root / "import", all) / large;
+  const double transferL = Import(root / "import", all, true) / large;
+  const double sqliteL =
+      SqliteImport(root / "sqlite", ImportFileOf(root / "import", all), all.size()) / large;
   const double bookL = StoreBook(root / "book", all) / large;
   std::printf("store    %6d: book %7.1f us/record, engine %6.1f us/record\n", small, bookS * 1e6,
               bareS * 1e6);
@@ -303,6 +370,12 @@ int main(int argc, char** argv) {
               bareL * 1e6);
   std::printf("import   %6d: %7.1f us/line; %6d: %7.1f us/line\n", small, importS * 1e6, large,
               importL * 1e6);
+  std::printf(
+      "import   %6d: transfer menu %7.1f us/line; sqlite .import-like %7.1f us/line (%s, "
+      "2 indexes)\n",
+      large, transferL * 1e6, sqliteL * 1e6, kSqliteImportMode);
+  std::printf("ratio import sqlite-import/qbxsetup=%.2f\n", sqliteL / importL);
+  std::printf("transfer-import/qbxsetup-import=%.2f\n", transferL / importL);
 
   // The large book, open: reads.
   book::Record r{};
@@ -354,8 +427,6 @@ int main(int argc, char** argv) {
       "reads    %6d: scan %.1f ms, export %.1f ms, Transfer export %.1f ms; locked scan %.1f "
       "ms, sequential find %.1f ms\n",
       large, scan * 1e3, exportTime * 1e3, transferExport * 1e3, lockedScan * 1e3, findTime * 1e3);
-  const double transferImportL = TransferImport(root / "transfer", all) / large;
-  std::printf("transfer %6d: import %7.1f us/line\n", large, transferImportL * 1e6);
   scratch.reset();
 
   std::printf(
@@ -363,7 +434,7 @@ int main(int argc, char** argv) {
       "seqfind/locked-scan=%.2f keyfind-us=%.0f transfer-export/plain-scan=%.2f "
       "transfer-import/qbxsetup-import=%.2f\n",
       large, small, importL / importS, importL / bareL, exportTime / scan, findTime / lockedScan,
-      Median(keyFinds) * 1e6, transferExport / scan, transferImportL / importL);
+      Median(keyFinds) * 1e6, transferExport / scan, transferL / importL);
   std::printf("store per-record %d/%d=%.2f book/engine=%.2f\n", large, small, bookL / bookS,
               bookL / bareL);
   return 0;

@@ -15,6 +15,20 @@ namespace {
 
 using namespace firmbook;
 
+// A store of single records as the batch hook: outcomes in order, up to
+// one that ends the import.
+std::function<std::vector<LineStore>(std::span<const Record>)> EachRecord(
+    std::function<LineStore(const Record&)> store) {
+  return [store](std::span<const Record> records) {
+    std::vector<LineStore> out;
+    for (const Record& r : records) {
+      out.push_back(store(r));
+      if (EndsImport(out.back())) break;
+    }
+    return out;
+  };
+}
+
 class ImportFileTest : public BookTest {
  protected:
   // Imports bytes written to a file; the records handed over to be stored.
@@ -23,11 +37,11 @@ class ImportFileTest : public BookTest {
     WriteFile(scratch.path() / "IN.CSV", bytes);
     std::vector<Record> stored;
     ImportHooks hooks;
-    hooks.store = [&](const Record& r) {
+    hooks.store = EachRecord([&](const Record& r) {
       stored.push_back(r);
       // Every fourth store is given up at a lock.
       return stored.size() % 4 != 0 ? LineStore::kStored : LineStore::kNotStored;
-    };
+    });
     EXPECT_EQ(ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts), 0);
     return stored;
   }
@@ -136,7 +150,8 @@ TEST_F(ImportFileTest, AStoreThatEndsTheImportLeavesTheRestUnreadAndNamesItsLine
   for (const Case& c : cases) {
     int asked = 0;
     ImportHooks hooks;
-    hooks.store = [&](const Record&) { return ++asked == 3 ? c.end : LineStore::kStored; };
+    hooks.store =
+        EachRecord([&](const Record&) { return ++asked == 3 ? c.end : LineStore::kStored; });
     ImportCounts counts;
     EXPECT_EQ(
         ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts),
@@ -150,11 +165,60 @@ TEST_F(ImportFileTest, AStoreThatEndsTheImportLeavesTheRestUnreadAndNamesItsLine
   }
 }
 
+// A batch whose lock release failed: its lines are neither stored nor
+// failed, and the note names them for the check after the rebuild.
+TEST_F(ImportFileTest, LinesOfAFailedReleaseAreCountedAsUnknownAndNamed) {
+  WriteFile(scratch.path() / "IN.CSV", ",a\r\n,b\r\nMr\r\n,c\r\n,d\r\n,e\r\n,f\r\n");
+  ImportHooks hooks;
+  hooks.store = [](std::span<const Record> records) {
+    EXPECT_EQ(records.size(), 6u);
+    return std::vector<LineStore>{LineStore::kStored, LineStore::kNotStored, LineStore::kUnknown,
+                                  LineStore::kUnknown, LineStore::kEndUnknown};
+  };
+  ImportCounts counts;
+  ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
+  EXPECT_EQ(counts.stored, 1);
+  EXPECT_EQ(counts.notStored, 1);
+  EXPECT_EQ(counts.skipped, 1);
+  EXPECT_EQ(counts.unknown, 3);
+  EXPECT_EQ(counts.unknownFrom, 4);
+  EXPECT_EQ(counts.endLine, 6);
+  EXPECT_TRUE(counts.endLineUnknown);
+  EXPECT_NE(ImportNotes(counts).find("stopped at line 6 (the book needs a rebuild; see whether "
+                                     "lines 4 to 6 are in it)"),
+            std::string::npos)
+      << ImportNotes(counts);
+}
+
+// Records go to the store in full batches, each shown first as it is
+// read; a stop between lines stores what was read before it.
+TEST_F(ImportFileTest, BatchesGoFullToTheStoreAndAStopStoresWhatWasRead) {
+  std::string csv;
+  for (int i = 1; i <= 600; ++i) csv += ",L" + std::to_string(i) + "\r\n";
+  WriteFile(scratch.path() / "IN.CSV", csv);
+  std::vector<std::size_t> batches;
+  int read = 0, readAtFirstStore = 0;
+  ImportHooks hooks;
+  hooks.read = [&](const Record& r) { EXPECT_EQ(Text(r, kFirst), "L" + std::to_string(++read)); };
+  hooks.store = [&](std::span<const Record> records) {
+    if (batches.empty()) readAtFirstStore = read;
+    batches.push_back(records.size());
+    return std::vector<LineStore>(records.size(), LineStore::kStored);
+  };
+  hooks.stop = [&] { return read == 300; };
+  ImportCounts counts;
+  ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
+  EXPECT_EQ(batches, (std::vector<std::size_t>{kImportBatch, 300 - kImportBatch}));
+  EXPECT_EQ(readAtFirstStore, static_cast<int>(kImportBatch));
+  EXPECT_EQ(counts.stored, 300);
+  EXPECT_EQ(counts.endLine, 0);
+}
+
 TEST_F(ImportFileTest, StopIsAskedBetweenBlocksOfAFileWithoutLineEnds) {
   WriteFile(scratch.path() / "IN.CSV", std::string(100 * 1024, 'x'));
   int asked = 0;
   ImportHooks hooks;
-  hooks.store = [](const Record&) { return LineStore::kStored; };
+  hooks.store = EachRecord([](const Record&) { return LineStore::kStored; });
   hooks.stop = [&] { return ++asked == 3; };
   ImportCounts counts;
   ImportFile(FirmBook(), DefaultFieldUse(FirmBook()), Book.DataDir + "IN.CSV", hooks, counts);
@@ -192,10 +256,10 @@ TEST_F(ImportFileTest, AnExportReadBackGivesTheSameRecords) {
   ImportCounts counts;
   ImportHooks hooks;
   std::vector<Record> back;
-  hooks.store = [&](const Record& r) {
+  hooks.store = EachRecord([&](const Record& r) {
     back.push_back(r);
     return LineStore::kStored;
-  };
+  });
   WriteFile(scratch.path() / "IN.CSV", file);
   ImportFile(FirmBook(), use, Book.DataDir + "IN.CSV", hooks, counts);
   ASSERT_EQ(back.size(), records.size());

@@ -106,6 +106,21 @@ TEST_F(LinkSlotTest, ClaimsFreesAndNamesReadBack) {
   EXPECT_EQ(book::ClaimLinkSlot(), 1);
 }
 
+// A batch of new records claims its slots in one run: the free slots
+// first, then the rest appended; given back in one run too.
+TEST_F(LinkSlotTest, AClaimRunTakesTheFreeSlotsFirstThenAppendsTheRest) {
+  const std::string claimed = kClaimedMark, free = kFreeMark;
+  WriteSlots({claimed, free, "ACME", free});
+  EXPECT_EQ(book::ClaimLinkSlots(4), (std::vector<std::int32_t>{1, 3, 4, 5}));
+  EXPECT_EQ(Slots(),
+            (std::vector<std::string>{claimed, claimed, "ACME", claimed, claimed, claimed}));
+  EXPECT_EQ(book::ClaimLinkSlots(2), (std::vector<std::int32_t>{6, 7}));
+  book::FreeLinkSlots({4, 1, 99});
+  EXPECT_EQ(Slots(), (std::vector<std::string>{claimed, free, "ACME", claimed, free, claimed,
+                                               claimed, claimed}));
+  EXPECT_EQ(book::ClaimLinkSlots(3), (std::vector<std::int32_t>{1, 4, 8}));
+}
+
 TEST_F(LinkSlotTest, NewNameIsNoneWhoseNotesFileExists) {
   std::ofstream(scratch.path() / "ACME.CNP") << "someone else's notes";
   ASSERT_EQ(book::ClaimLinkSlot(), 0);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "addressbook/entry_screen.h"
+#include "addressbook/link_slots.h"
 #include "addressbook/record_commands.h"
 #include "addressbook/tests/book_fixture.h"
 #include "platform/text_screen.h"
@@ -30,6 +32,38 @@ TEST_F(SavingTest, ANewRecordWhoseLinkSlotCannotBeClaimedIsNotStored) {
   std::string row25;
   for (int i = 0; i < 80; ++i) row25 += static_cast<char>(shown[24 * 160 + 2 * i]);
   EXPECT_NE(row25.find("CLINKREC.DAT"), std::string::npos) << row25;
+}
+
+// A batch longer than a lock cycle may hold goes in several cycles, each
+// record with its keys and a slot of its own; an empty book's slot file
+// grows by the batch.
+TEST_F(SavingTest, ABatchIsStoredInBoundedCyclesEachRecordWithItsKeysAndSlot) {
+  constexpr int kRecords = 2 * static_cast<int>(kBatchRecords) + 88;
+  std::vector<Record> batch;
+  for (int i = 0; i < kRecords; ++i)
+    batch.push_back(Contact({{kSurname, "Hale" + std::to_string(i)}, {kCompany, "Kiln"}}));
+  int cycles = 0;
+  const std::vector<NewRecordOutcome> out = StoreNewRecords(batch, [&] { ++cycles; });
+  ASSERT_EQ(out.size(), batch.size());
+  EXPECT_GE(cycles, 3);
+  std::set<std::int32_t> slots;
+  for (const NewRecordOutcome& o : out) {
+    EXPECT_EQ(o.store, NewStore::kStored);
+    slots.insert(o.slot);
+  }
+  EXPECT_EQ(slots.size(), batch.size());
+  EXPECT_EQ(*slots.rbegin(), kRecords - 1);
+  const std::vector<Record> stored = Stored();
+  ASSERT_EQ(stored.size(), batch.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_TRUE(SameFields(FirmBook(), stored[i], batch[i])) << i;
+    EXPECT_EQ(LinkSlotOf(stored[i]), out[i].slot) << i;
+    std::int32_t recNo = 0;
+    isam::DbFindKey(Book.AddressSet, 2, recNo, RecordKey(Desc(), batch[i], 2));
+    EXPECT_TRUE(isam::DbOk) << i;
+  }
+  EXPECT_EQ(std::filesystem::file_size(scratch.path() / "CLINKREC.DAT"),
+            static_cast<std::uintmax_t>(kRecords) * kSlotSize);
 }
 
 // Another station deletes the record shown; Update, or the save of an edit

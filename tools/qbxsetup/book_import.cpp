@@ -36,8 +36,10 @@ std::string DosOf(const std::string& hostPath) {
 }
 
 std::string Counts(const book::ImportCounts& c) {
-  return std::to_string(c.stored) + " stored, " + std::to_string(c.skipped) + " skipped, " +
-         std::to_string(c.notStored) + " failed";
+  std::string text = std::to_string(c.stored) + " stored, " + std::to_string(c.skipped) +
+                     " skipped, " + std::to_string(c.notStored) + " failed";
+  if (c.unknown > 0) text += ", " + std::to_string(c.unknown) + " unknown until the rebuild";
+  return text;
 }
 
 }  // namespace
@@ -109,9 +111,9 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
     if (open) {
       Clock::time_point shown = Clock::now();
       ImportHooks hooks;
-      hooks.store = [&](const Record& r) {
-        console.NewRecord();
-        const LineStore stored = StoreImportedRecord(r);
+      hooks.store = [&](std::span<const Record> records) {
+        // The patience with a busy book starts again for each lock cycle.
+        std::vector<LineStore> stored = StoreImportedRecords(records, [&] { console.NewRecord(); });
         if (terminal && Clock::now() - shown >= kProgressEvery) {
           shown = Clock::now();
           out << '\r' << Counts(counts) << std::flush;

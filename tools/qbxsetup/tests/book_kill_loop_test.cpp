@@ -28,10 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kKills = 100;
-constexpr int kLinesPerImport = 40;
+// Several batches, so that the kills land inside a batch's lock cycle and
+// between batches, not only before the first or after the last.
+constexpr int kLinesPerImport = 300;
 // The book starts afresh every so many kills, so that each rebuild stays
 // small and the loop's time goes into the kills.
-constexpr int kKillsPerBook = 10;
+constexpr int kKillsPerBook = 3;
 
 struct Book {
   const char* name;
@@ -128,6 +130,18 @@ TEST_P(BookKillLoopTest, EveryKilledImportIsRestoredWithNothingLostOrDoubled) {
   std::mt19937 random(20240530);
   std::set<std::string> before;
   int rebuiltFromRefused = 0, stored = 0;
+  // The kills are spread over the time a whole import takes here (start,
+  // batches and end), measured once on a book of the same size.
+  const fs::path file = scratch.path() / "import.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int n = 0; n < kLinesPerImport; ++n) out << book.line("T" + std::to_string(n));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(BookArgs({"import", file.string()}), true).first, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  const int killWindow = static_cast<int>(whole.count() * 5 / 4);
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
     if (round % kKillsPerBook == 0) {
@@ -136,7 +150,6 @@ TEST_P(BookKillLoopTest, EveryKilledImportIsRestoredWithNothingLostOrDoubled) {
       }
       before.clear();
     }
-    const fs::path file = scratch.path() / "import.csv";
     {
       std::ofstream out(file, std::ios::binary);
       for (int n = 0; n < kLinesPerImport; ++n) {
@@ -144,7 +157,7 @@ TEST_P(BookKillLoopTest, EveryKilledImportIsRestoredWithNothingLostOrDoubled) {
       }
     }
     const auto killAfter =
-        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(random));
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, killWindow)(random));
     Run(BookArgs({"import", file.string()}), false, killAfter);
 
     const auto [code, report] = Run(BookArgs({"rebuild"}), true);
