@@ -53,7 +53,7 @@ bool IsImportFile(std::string_view name) {
 
 std::string ResolveImportName(std::string_view name) {
   if (IsImportFile(name)) return std::string(name);
-  const std::string withExtension = std::string(name) + std::string(kTransferExtension);
+  std::string withExtension = std::string(name) + std::string(kTransferExtension);
   if (IsImportFile(withExtension)) return withExtension;
   return "";
 }

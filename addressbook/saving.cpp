@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "addressbook/change_steps.h"
 #include "addressbook/entry_screen.h"
 #include "addressbook/link_slots.h"
 #include "addressbook/lock_retry.h"
@@ -18,47 +19,6 @@
 namespace book {
 
 namespace {
-
-// The steps of one store or delete inside the write lock: each done step
-// leaves how to take it back, so that a later failure leaves the book as
-// it was (a record never without its keys, nor keys without a record).
-// Taking the done steps back, rather than leaving them done, is deliberate:
-// a record without its keys is found by no key and cannot be deleted from
-// the screen, and keys without a record lead Next and Find to nothing.
-class Steps {
- public:
-  // Runs a change with the lock rule; on success remembers undo.
-  bool Do(const std::function<void()>& change, std::function<void()> undo) {
-    if (!RetryChange(change)) {
-      Undo();
-      return false;
-    }
-    undo_.push_back(std::move(undo));
-    return true;
-  }
-  // A key delete: a key already gone counts as deleted.
-  bool DeleteKey(int keyNo, std::int32_t recNo, const std::string& key) {
-    isam::FileSet* fs = Book.AddressSet;
-    const bool gone = RetryCall([&] { isam::DbDeleteKey(fs, keyNo, recNo, key); }) &&
-                      (isam::DbOk || isam::DbError == isam::kErrDeleteKeyNotFound);
-    if (!gone) {
-      if (!Book.LockRefused && !isam::DbOk) ShowDbError(isam::DbError);
-      Undo();
-      return false;
-    }
-    undo_.push_back([=] { isam::DbAddKey(fs, keyNo, recNo, key); });
-    return true;
-  }
-  void Undo() {
-    while (!undo_.empty()) {
-      undo_.back()();
-      undo_.pop_back();
-    }
-  }
-
- private:
-  std::vector<std::function<void()>> undo_;
-};
 
 // The record recNo as it is on disk now, without a lock.
 Record ReadDisk(std::int32_t recNo, bool& ok) {
@@ -129,14 +89,10 @@ std::vector<NewRecordOutcome> StoreNewRecords(std::span<const Record> given,
       while (next < records.size()) {
         NewRecord& n = records[next];
         std::int32_t recNo = 0;
-        Steps steps;
+        ChangeSteps steps(fs);
         Book.LockRefused = false;
-        const bool stored = steps.Do([&] { isam::DbAddRecord(fs, recNo, n.r.data()); },
-                                     [&] { isam::DbDeleteRecord(fs, recNo); }) &&
-                            steps.Do([&] { isam::DbAddKey(fs, 1, recNo, n.key1); },
-                                     [&] { isam::DbDeleteKey(fs, 1, recNo, n.key1); }) &&
-                            steps.Do([&] { isam::DbAddKey(fs, 2, recNo, n.key2); },
-                                     [&] { isam::DbDeleteKey(fs, 2, recNo, n.key2); });
+        const bool stored = steps.AddRecord(recNo, n.r.data()) && steps.AddKey(1, recNo, n.key1) &&
+                            steps.AddKey(2, recNo, n.key2);
         if (!stored) {
           (Book.LockRefused ? refused : failed) = true;
           break;
@@ -218,14 +174,11 @@ StoreResult StoreChangedRecord(const Record& disk, const Record& edited, std::in
     SetLinkSlot(stored, LinkSlotOf(now));
     const std::string old1 = RecordKey(d, now, 1), old2 = RecordKey(d, now, 2);
     const std::string new1 = RecordKey(d, stored, 1), new2 = RecordKey(d, stored, 2);
-    Steps steps;
-    const bool ok = steps.Do([&] { isam::DbPutRecord(fs, recNo, stored.data()); },
-                             [&] { isam::DbPutRecord(fs, recNo, now.data()); }) &&
-                    steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
-                    steps.Do([&] { isam::DbAddKey(fs, 1, recNo, new1); },
-                             [&] { isam::DbDeleteKey(fs, 1, recNo, new1); }) &&
-                    steps.Do([&] { isam::DbAddKey(fs, 2, recNo, new2); },
-                             [&] { isam::DbDeleteKey(fs, 2, recNo, new2); });
+    ChangeSteps steps(fs);
+    const bool ok =
+        steps.PutRecord(recNo, stored.data(), std::vector<std::uint8_t>(now.begin(), now.end())) &&
+        steps.DeleteKey(1, recNo, old1) && steps.DeleteKey(2, recNo, old2) &&
+        steps.AddKey(1, recNo, new1) && steps.AddKey(2, recNo, new2);
     bool retry = false;
     const bool released = UnlockForWrite(&retry);
     if (ok || !retry) return ok && released ? StoreResult::kStored : StoreResult::kFailed;
@@ -316,9 +269,9 @@ Removal RemoveRecord(const Record& current, std::int32_t recNo, Record& disk) {
       return ReservedOf(disk) != 0 ? Removal::kDeletedMeanwhile : Removal::kChangedMeanwhile;
     }
     const std::string key1 = RecordKey(d, disk, 1), key2 = RecordKey(d, disk, 2);
-    Steps steps;
+    ChangeSteps steps(fs);
     const bool ok = steps.DeleteKey(1, recNo, key1) && steps.DeleteKey(2, recNo, key2) &&
-                    steps.Do([&] { isam::DbDeleteRecord(fs, recNo); }, [] {});
+                    steps.DeleteRecord(recNo);
     if (ok) PhoneDelete(LinkSlotOf(disk), true);
     bool retry = false;
     const bool released = UnlockForWrite(&retry);
