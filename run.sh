@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the suite, makes a demo installation in demo/ and runs a program in
-# it: ./run.sh [quillbox|firmbook|homebook|reminder|alarm|calendar|chimebox|
-# chimeset|demo] [args...]. Without a program it runs the main menu; ./run.sh
+# it: ./run.sh [quillbox|firmbook|homebook|phonebook|reminder|alarm|calendar|
+# chimebox|chimeset|demo] [args...]. Without a program it runs the main menu; ./run.sh
 # env prints the lines that set a shell up to run the programs by hand;
 # ./run.sh --help says so.
 set -euo pipefail
@@ -24,6 +24,7 @@ Programs:
               reminders, start the other programs from it
   firmbook    the company address book (firmbook /S: its setup)
   homebook    the private address book (homebook /S: its setup)
+  phonebook   the phone book: both books' entries by name or company
   reminder    the signed-on user's reminders
   calendar    the five-year calendar (calendar /M: monochrome)
   alarm       sets an alarm for CHIMEBOX (alarm /M: monochrome)
