@@ -3,8 +3,8 @@
 # first when it is missing: a suite directory with GEN30.DAT, its data
 # directory and one user, Demo (number 1), who is signed on for the run;
 # its company and private address books are filled from the sample files
-# in tools/qbxsetup when they are missing, and Demo gets a few reminders
-# dated from the day the suite is made.
+# in tools/qbxsetup, phone and fax numbers included, when they are missing,
+# and Demo gets a few reminders dated from the day the suite is made.
 # The program "env" prints the shell lines that set all this up instead.
 set -euo pipefail
 build=$1
@@ -28,11 +28,16 @@ if [ ! -f demo/GEN30.DAT ]; then
   "$bin/qbxsetup" demo-reminders Demo --suite demo >/dev/null
 fi
 samples="$top/tools/qbxsetup"
+# The sample files name their columns, so the books' own field-use
+# definitions stay as a user would find them.
+address=Address1,Address2,Address3,Address4,PostCode
 if [ ! -f demo/DATA/CNAMES30.DAT ]; then
-  "$bin/qbxsetup" import "$samples/demo_contacts.csv" --suite demo >/dev/null
+  "$bin/qbxsetup" import "$samples/demo_contacts.csv" --suite demo \
+    --columns "Title,First,Surname,Company,$address,PhoneNo,FaxNo" >/dev/null
 fi
 if [ ! -f demo/DATA/PNAMES30.DAT ]; then
-  "$bin/qbxsetup" import --home "$samples/demo_private.csv" --suite demo >/dev/null
+  "$bin/qbxsetup" import --home "$samples/demo_private.csv" --suite demo \
+    --columns "First,Surname,Title,$address,HomeNo,WorkNo" >/dev/null
 fi
 quote() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 if [ "$program" = env ]; then

@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/books.h"
+#include "tools/qbxsetup/column_names.h"
 #include "tools/qbxsetup/import_console.h"
 #include "tools/qbxsetup/suite_files.h"
 
@@ -120,7 +121,8 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
         }
         return stored;
       };
-      const int rc = ImportFile(*desc, LoadFieldUse(), fileDos, hooks, counts);
+      const FieldUse use = o.columns ? FieldUseOfColumns(*desc, *o.columns) : LoadFieldUse();
+      const int rc = ImportFile(*desc, use, fileDos, hooks, counts);
       if (rc != 0) {
         err << "qbxsetup: " << o.file << ": " << common::DosErrorText(rc) << " (" << rc << ")\n";
       }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace qbxsetup {
 
@@ -17,6 +18,9 @@ struct ImportOptions {
   std::optional<std::string> book;  // host directory of the book (default: DataPath)
   std::string suite = ".";          // host directory with GEN30.DAT
   bool home = false;                // HOMEBOOK's book instead of FIRMBOOK's
+  // The field of each column (index 0: column 1; 0 for none) named on the
+  // command line; the book's field-use file is then neither read nor written.
+  std::optional<std::vector<int>> columns;
 };
 
 // Runs the import; progress (on a terminal) and the summary go to out,

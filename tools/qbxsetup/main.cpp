@@ -7,14 +7,16 @@
 //   qbxsetup user passwd NAME [--stdin] [--clear] [--suite DIR]
 //   qbxsetup demo-reminders NAME [--suite DIR]
 //   qbxsetup env NAME [--suite DIR]
-//   qbxsetup import FILE [--book DIR] [--home] [--suite DIR]
+//   qbxsetup import FILE [--columns NAMES] [--book DIR] [--home] [--suite DIR]
 //   qbxsetup rebuild [--book DIR] [--home] [--phone] [--suite DIR]
 //   qbxsetup export --vcard|--csv [options]
 //   qbxsetup query TEXT [--format mutt|tsv] [options]
 //   qbxsetup reminders --format ics|remind [options]
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/exit_chain.h"
@@ -23,6 +25,8 @@
 #include "tools/qbxsetup/book_import.h"
 #include "tools/qbxsetup/book_query.h"
 #include "tools/qbxsetup/book_rebuild.h"
+#include "tools/qbxsetup/books.h"
+#include "tools/qbxsetup/column_names.h"
 #include "tools/qbxsetup/demo_reminders.h"
 #include "tools/qbxsetup/reminders_out.h"
 #include "tools/qbxsetup/suite_files.h"
@@ -87,17 +91,27 @@ constexpr const char* kEnvHelp =
     "evaluate:  eval \"$(qbxsetup env Anna)\"\n";
 
 constexpr const char* kImportHelp =
-    "Usage: qbxsetup import FILE [--book DIR] [--home] [--suite DIR]\n"
+    "Usage: qbxsetup import FILE [--columns NAMES] [--book DIR] [--home] [--suite DIR]\n"
     "Stores every line of the comma-delimited FILE as a new record of an address\n"
     "book, as FIRMBOOK's Transfer menu imports it: its columns go into the fields\n"
     "the book's field-use definition names, each record gets its link slot and\n"
     "phone book entry, and the book is locked for each record only, so stations\n"
     "may have it open meanwhile. UTF-8 files are turned into code page 437.\n"
     "\n"
+    "  --columns NAMES  the field of each column, comma-separated, in place of the\n"
+    "               book's field-use definition (which is left as it is); an\n"
+    "               empty name skips its column: --columns First,,Surname\n"
     "  --book DIR   the book's data directory (default: the suite's data directory)\n"
     "  --home       HOMEBOOK's book (PNAMES30) instead of FIRMBOOK's (CNAMES30)\n"
     "  --suite DIR  the suite whose GEN30.DAT gives the data directory and the\n"
     "               station file (default: the current directory)\n"
+    "\n"
+    "Field names are the entry screen's labels without the colon and the spaces,\n"
+    "letter case ignored (Address is Address1):\n"
+    "  FIRMBOOK: First, Surname, Title, Position, Company, Address1-Address4,\n"
+    "            PostCode, PhoneNo, FaxNo, Notes1-Notes3, the codes A-I\n"
+    "  HOMEBOOK: First, Surname, Title, Address1-Address4, PostCode, HomeNo,\n"
+    "            WorkNo, Notes1-Notes3\n"
     "\n"
     "Prints how many lines were stored, skipped (no name, company or address)\n"
     "and failed; exits with 1 when nothing was stored.\n";
@@ -235,13 +249,24 @@ int Env(const std::vector<std::string>& args) {
 int Import(const std::vector<std::string>& args) {
   Arguments a;
   int code = 0;
-  if (!Parse(args, {{"home"}, {"book", "suite"}}, a, code, kImportHelp, "import ")) return code;
+  if (!Parse(args, {{"home"}, {"book", "suite", "columns"}}, a, code, kImportHelp, "import ")) {
+    return code;
+  }
   if (a.words.size() != 1) return Usage("import needs one file", "import ");
   ImportOptions o;
   o.file = a.words[0];
   o.book = a.Value("book");
   o.suite = SuiteOf(a);
   o.home = a.Has("home");
+  if (const std::optional<std::string> names = a.Value("columns")) {
+    const book::BookDescription* desc = BookDescriptionFor(o.home);
+    std::vector<int> fields;
+    std::string error;
+    if (desc != nullptr && !ParseColumnNames(*desc, *names, fields, error)) {
+      return Usage(error, "import ");
+    }
+    o.columns = std::move(fields);
+  }
   return ImportIntoBook(o, std::cout, std::cerr);
 }
 

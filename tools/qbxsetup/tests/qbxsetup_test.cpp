@@ -310,3 +310,112 @@ TEST_F(QbxsetupImportTest, AFileThatIsNoTextStoresNothingAndSaysWhy) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Records().find("Anna"), std::string::npos);
 }
+
+// --columns names the fields of the file's columns by the entry screen's
+// labels; the book's field-use file is neither read nor written.
+TEST_F(QbxsetupImportTest, ColumnsNameTheFieldsEachColumnGoesInto) {
+  struct Case {
+    bool home;
+    const char* columns;
+    const char* line;
+    const char* query;
+    std::vector<std::pair<int, std::string>> fields;  // field number (from 1), its text
+  };
+  // FIRMBOOK's fields: 1 First, 2 Surname, 3 Title, 4 Position, 5 Company,
+  // 6-9 Address1-4, 10 PostCode, 11 PhoneNo, 12 FaxNo, 13-15 Notes1-3,
+  // 16-24 the codes A-I; HOMEBOOK's: 1 First, 2 Surname, 3 Title, 4-7
+  // Address1-4, 8 PostCode, 9 HomeNo, 10 WorkNo, 11-13 Notes1-3.
+  const std::vector<Case> cases{
+      {false,
+       "First,Surname,Company,PhoneNo",
+       "Tom,Smith,Acme,01632 960001",
+       "Tom",
+       {{1, "Tom"}, {2, "Smith"}, {5, "Acme"}, {11, "01632 960001"}, {12, ""}}},
+      {false,
+       "first,,SURNAME, Phone No ,faxno",
+       "Ann,Skipped,Lee,01632 960002,01632 960003",
+       "Ann",
+       {{1, "Ann"}, {2, "Lee"}, {11, "01632 960002"}, {12, "01632 960003"}, {3, ""}}},
+      {false,
+       "Surname,Address,address2,Address4,PostCode,Position,A,Notes3",
+       "Kemp,1 Kiln St,Unit 2,Northwold,AB1 2CD,Buyer,VIP,late",
+       "Kemp",
+       {{2, "Kemp"},
+        {6, "1 Kiln St"},
+        {7, "Unit 2"},
+        {8, ""},
+        {9, "Northwold"},
+        {10, "AB1 2CD"},
+        {4, "Buyer"},
+        {16, "VIP"},
+        {15, "late"}}},
+      {true,
+       "HomeNo,workno,First,Surname,Notes,,Notes3",
+       "01632 960004,01632 960005,Rhian,Moss,gate code,x,dog",
+       "Rhian",
+       {{9, "01632 960004"},
+        {10, "01632 960005"},
+        {1, "Rhian"},
+        {2, "Moss"},
+        {11, "gate code"},
+        {12, ""},
+        {13, "dog"}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const std::string file = "in" + std::to_string(++n) + ".csv";
+    std::ofstream(scratch / file) << c.line << "\r\n";
+    std::vector<std::string> args{"import", file, "--book", "book", "--columns", c.columns};
+    if (c.home) args.push_back("--home");
+    const Outcome r = RunQbxsetup(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("1 stored, 0 skipped, 0 failed"), 0u) << r.out;
+    EXPECT_FALSE(fs::exists(scratch / "book" / (c.home ? "PFldUse.dat" : "CFldUse.dat")));
+
+    std::vector<std::string> query{"query", c.query, "--format", "tsv", "--book", "book"};
+    if (c.home) query.push_back("--home");
+    const Outcome q = RunQbxsetup(query);
+    ASSERT_EQ(q.exitCode, 0) << q.err;
+    std::vector<std::string> fields{""};
+    std::string line = q.out.substr(0, q.out.find('\n'));
+    for (std::size_t at = 0;; ++at) {
+      const std::size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab;
+    }
+    for (const auto& [field, text] : c.fields) {
+      ASSERT_LT(static_cast<std::size_t>(field), fields.size()) << q.out;
+      EXPECT_EQ(fields[field], text) << "field " << field << " of " << q.out;
+    }
+    EXPECT_EQ(q.out.find("Skipped"), std::string::npos) << q.out;
+  }
+}
+
+TEST_F(QbxsetupImportTest, ColumnsThatNameNoFieldAreRefusedBeforeAnythingIsStored) {
+  struct Case {
+    bool home;
+    const char* columns;
+    const char* words;
+  };
+  const Case cases[]{
+      {false, "First,Phone", "no field of Firmbook is named 'Phone'"},
+      {false, "First,HomeNo", "named 'HomeNo'"},
+      {true, "First,Company", "no field of Homebook is named 'Company'"},
+      {false, "First,Address5", "named 'Address5'"},
+      {false, "First,Surname,first", "--columns names First twice"},
+      {false, ",,", "--columns names no field"},
+      {false, "", "--columns names no field"},
+  };
+  std::ofstream(scratch / "in.csv") << "Tom,Smith,Acme\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    std::vector<std::string> args{"import", "in.csv", "--book", "book", "--columns", c.columns};
+    if (c.home) args.push_back("--home");
+    const Outcome r = RunQbxsetup(args);
+    ExpectOneLineError(r, c.words);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(fs::is_empty(scratch / "book"));
+  }
+}
