@@ -180,7 +180,7 @@ double StoreBook(const fs::path& dir, const std::vector<book::Record>& rs) {
 // The import file of rs as an export with the default field use writes it.
 fs::path ImportFileOf(const fs::path& dir, const std::vector<book::Record>& rs) {
   const book::BookDescription& d = FirmBook();
-  const fs::path file = dir.parent_path() / (dir.filename().string() + ".csv");
+  fs::path file = dir.parent_path() / (dir.filename().string() + ".csv");
   const std::vector<int> columns = book::FieldsByColumn(d, book::DefaultFieldUse(d));
   std::ofstream out(file, std::ios::binary);
   for (const book::Record& r : rs) out << book::ExportLine(d, columns, r);
@@ -229,7 +229,7 @@ void SplitLine(const std::string& line, std::vector<std::string>& columns) {
 
 void SqliteCheck(int rc, sqlite3* db, const char* what) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
-  std::fprintf(stderr, "book_bench: sqlite %s: %s\n", what, sqlite3_errmsg(db));
+  (void)std::fprintf(stderr, "book_bench: sqlite %s: %s\n", what, sqlite3_errmsg(db));
   std::exit(1);
 }
 

@@ -18,7 +18,7 @@ using namespace firmbook;
 // A store of single records as the batch hook: outcomes in order, up to
 // one that ends the import.
 std::function<std::vector<LineStore>(std::span<const Record>)> EachRecord(
-    std::function<LineStore(const Record&)> store) {
+    const std::function<LineStore(const Record&)>& store) {
   return [store](std::span<const Record> records) {
     std::vector<LineStore> out;
     for (const Record& r : records) {

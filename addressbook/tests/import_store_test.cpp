@@ -81,7 +81,7 @@ TEST_F(ImportStoreTest, ADiskFullAtAnyWriteEndsTheImportThereWithTheCountTheBook
     // What the store said of each line, by line number.
     std::set<int> storedLines, unknownLines, notStoredLines;
     hooks.store = [&](std::span<const Record> records) {
-      const std::vector<LineStore> out = StoreImportedRecords(records);
+      std::vector<LineStore> out = StoreImportedRecords(records);
       for (std::size_t i = 0; i < out.size(); ++i) {
         const int line = std::stoi(Text(records[i], kFirst).substr(1));
         if (out[i] == LineStore::kStored || out[i] == LineStore::kEndStored) {
