@@ -9,7 +9,8 @@
 #
 # The last line: vcard N=... export-s=X vdir-new-s=Y vdir-same-s=Z
 #   khard-list-s=K khard/export=R (R is the speed-up of the export into one
-#   file over khard's listing; the goal is at least 10).
+#   file over khard's listing; the goal is at least 10) csv-import-s=C
+#   vcard-import-s=V vcard/csv-import=I (the goal is at most 2).
 set -euo pipefail
 
 n=${1:-100000}
@@ -60,6 +61,15 @@ vdir_same_s=$(seconds "$q" export --vcard --vdir cards --suite s)
 printf '[addressbooks]\n[[firm]]\npath = %s/cards\n[general]\neditor = /bin/true\nmerge_editor = /bin/true\n' \
   "$work" >khard.conf
 khard_s=$(seconds khard -c khard.conf list --parsable)
+# The import of the same cards against the comma-delimited import of the
+# same contacts, each into an empty book (goal: within 2 times).
+"$q" init c >/dev/null
+cp s/DATA/CFLDUSE.DAT c/DATA/
+"$q" init v >/dev/null
+csv_in_s=$(seconds "$q" import contacts.csv --suite c)
+vcard_in_s=$(seconds "$q" import all.vcf --suite v)
+in_ratio=$(python3 -c "print('%.2f' % ($vcard_in_s / max($csv_in_s, 0.01)))")
 ratio=$(python3 -c "print('%.1f' % ($khard_s / max($export_s, 0.01)))")
 echo "vcard N=$n export-s=$export_s vdir-new-s=$vdir_new_s vdir-same-s=$vdir_same_s" \
-  "khard-list-s=$khard_s khard/export=$ratio"
+  "khard-list-s=$khard_s khard/export=$ratio csv-import-s=$csv_in_s" \
+  "vcard-import-s=$vcard_in_s vcard/csv-import=$in_ratio"

@@ -18,7 +18,9 @@
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "tools/qbxsetup/book_cards.h"
 #include "tools/qbxsetup/books.h"
+#include "tools/qbxsetup/card_import.h"
 #include "tools/qbxsetup/column_names.h"
 #include "tools/qbxsetup/import_console.h"
 #include "tools/qbxsetup/suite_files.h"
@@ -71,20 +73,24 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   // Without a suite, the book's own directory holds the station file.
   if (!suiteRead) common::DataPath = bookDos;
   const std::string fileDos = DosOf(o.file);
-  if (!book::IsImportFile(fileDos)) {
+  // A file of vCards or a folder of them; else a comma-delimited file.
+  const bool cards = IsCardImport(o.file);
+  if (!cards && !book::IsImportFile(fileDos)) {
     err << "qbxsetup: " << o.file << " is not a file that can be imported\n";
     return 1;
   }
 
   ImportConsole console(err);
   platform::InstallConsole(&console);
-  book::ImportCounts counts;
+  CardCounts cardCounts;
+  book::ImportCounts& counts = cardCounts.store;
   bool failed = false;
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
   // A run that the library ends (a fatal error, a path it refuses) still
   // says what was stored; the exit chain has closed the book by then.
   platform::AddExitProc([&] {
-    err << "qbxsetup: " << Counts(counts) << " from " << o.file << " when the import ended\n";
+    err << "qbxsetup: " << (cards ? CardCountsText(cardCounts) : Counts(counts)) << " from "
+        << o.file << " when the import ended\n";
     if (counts.stored == 0 && platform::ExitCode() == 0) platform::SetExitCode(1);
   });
   {
@@ -117,12 +123,15 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
         std::vector<LineStore> stored = StoreImportedRecords(records, [&] { console.NewRecord(); });
         if (terminal && Clock::now() - shown >= kProgressEvery) {
           shown = Clock::now();
-          out << '\r' << Counts(counts) << std::flush;
+          out << '\r' << (cards ? CardCountsText(cardCounts) : Counts(counts)) << std::flush;
         }
         return stored;
       };
+      if (cards) {
+        ImportCards(*desc, CardFieldsFor(o.home), CardFiles(o.file), hooks, cardCounts);
+      }
       const FieldUse use = o.columns ? FieldUseOfColumns(*desc, *o.columns) : LoadFieldUse();
-      const int rc = ImportFile(*desc, use, fileDos, hooks, counts);
+      const int rc = cards ? 0 : ImportFile(*desc, use, fileDos, hooks, counts);
       if (rc != 0) {
         err << "qbxsetup: " << o.file << ": " << common::DosErrorText(rc) << " (" << rc << ")\n";
       }
@@ -135,6 +144,20 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   if (counts.text.nulLine != 0) {
     err << "qbxsetup: " << book::NotTextMessage(o.file, counts.text) << '\n';
     return 1;
+  }
+  if (cards) {
+    if (!cardCounts.firstDamage.empty()) {
+      err << "qbxsetup: a damaged card is not stored: " << cardCounts.firstDamage << '\n';
+    }
+    out << CardCountsText(cardCounts) << " from " << o.file << " into " << o.book.value_or(bookDos);
+    if (cardCounts.endCard != 0) {
+      out << "; stopped at card " << cardCounts.endCard
+          << (counts.endLineUnknown || counts.unknown > 0 ? " (the book needs a rebuild)" : "")
+          << ", the rest was not stored";
+    }
+    out << '\n';
+    if (failed || cardCounts.endCard != 0) return 1;
+    return counts.stored > 0 ? 0 : 1;
   }
   out << Counts(counts) << " from " << o.file << " into " << o.book.value_or(bookDos)
       << book::ImportNotes(counts) << '\n';

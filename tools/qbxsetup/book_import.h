@@ -1,4 +1,5 @@
-// qbxsetup import: a comma-delimited file stored into an address book
+// qbxsetup import: a comma-delimited file, a file of vCards or a folder of
+// .vcf files (tools/qbxsetup/card_import.h) stored into an address book
 // without the screen, through the same parsing and the same store as the
 // Transfer menu's import (link slot and phone book entry included, the
 // write lock taken for each record), so that it is safe while the book is

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addressbook/field_use.h"
@@ -353,6 +354,101 @@ TEST_F(DesktopToolsTest, WrongCommandLinesAndMissingBooksSayWhyInOneLine) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: qbxsetup ", 0), 0u) << command;
   }
+}
+
+// The cards of a book: each card's lines of the given properties, UID left out.
+std::multiset<std::string> CardLines(const std::string& cards,
+                                     const std::vector<std::string>& properties) {
+  std::multiset<std::string> found;
+  std::string card;
+  for (std::string line : LinesOf(cards)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& p : properties) {
+      if (line.starts_with(p + ":") || line.starts_with(p + ";")) card += line + "|";
+    }
+    if (line == "END:VCARD") found.insert(std::exchange(card, {}));
+  }
+  return found;
+}
+
+TEST_F(DesktopToolsTest, AbooksAndKhardsOwnCardsComeBackAsTheSameContacts) {
+  ASSERT_EQ(Qbxsetup({"export", "--vcard", "-o", "cards.vcf", "--suite", "s"}).exitCode, 0);
+  const std::string ours = ReadText(dir.path() / "cards.vcf");
+  // abook writes the cards it read: name, address, phones, mail.
+  ASSERT_EQ(Run({"abook", "--convert", "--informat", "vcard", "--infile", "cards.vcf",
+                 "--outformat", "abook", "--outfile", "cards.abook"})
+                .exitCode,
+            0);
+  ASSERT_EQ(Run({"abook", "--convert", "--informat", "abook", "--infile", "cards.abook",
+                 "--outformat", "vcard", "--outfile", "abook.vcf"})
+                .exitCode,
+            0);
+  ASSERT_EQ(Qbxsetup({"init", "a"}).exitCode, 0);
+  const Outcome fromAbook = Qbxsetup({"import", "abook.vcf", "--suite", "a"});
+  ASSERT_EQ(fromAbook.exitCode, 0) << fromAbook.err;
+  EXPECT_EQ(fromAbook.out.substr(0, fromAbook.out.find(" from ")),
+            std::to_string(kContacts) + " stored, 0 skipped, 0 failed, 0 damaged, 0 cut");
+  const Outcome back = Qbxsetup({"export", "--vcard", "--suite", "a"});
+  ASSERT_EQ(back.exitCode, 0);
+  // abook keeps no title (the prefix of N): FN stands for the name.
+  const std::vector<std::string> kept{"FN", "ADR;TYPE=WORK", "TEL;TYPE=WORK,VOICE", "TEL;TYPE=FAX"};
+  EXPECT_EQ(CardLines(back.out, kept), CardLines(ours, kept));
+
+  // khard writes a contact of the vdir export as its own card.
+  const fs::path vdir = dir.path() / "contacts";
+  fs::create_directories(vdir);
+  ASSERT_EQ(Qbxsetup({"export", "--vcard", "--vdir", vdir.string(), "--suite", "s"}).exitCode, 0);
+  const Outcome shown =
+      Run({"khard", "-c", KhardConfig(vdir).string(), "show", "--format", "vcard", "Zeta Trading"});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  WriteText(dir.path() / "khard.vcf", shown.out);
+  ASSERT_EQ(Qbxsetup({"init", "k"}).exitCode, 0);
+  const Outcome fromKhard = Qbxsetup({"import", "khard.vcf", "--suite", "k"});
+  ASSERT_EQ(fromKhard.exitCode, 0) << fromKhard.err << fromKhard.out;
+  const Outcome ren = Qbxsetup({"export", "--vcard", "--suite", "k"});
+  const std::vector<std::string> all{"FN",
+                                     "N",
+                                     "ORG",
+                                     "TITLE",
+                                     "ADR;TYPE=WORK",
+                                     "TEL;TYPE=WORK,VOICE",
+                                     "TEL;TYPE=FAX",
+                                     "EMAIL;TYPE=INTERNET",
+                                     "NOTE",
+                                     "X-QUILLBOX-CODE-A",
+                                     "X-QUILLBOX-CODE-C"};
+  std::multiset<std::string> expected;
+  for (const std::string& card : CardLines(ours, all)) {
+    if (card.find("ORG:Zeta Trading") != std::string::npos) expected.insert(card);
+  }
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(CardLines(ren.out, all), expected);
+}
+
+TEST_F(DesktopToolsTest, AFolderOfDamagedCardsIsSkippedAndCounted) {
+  const fs::path folder = dir.path() / "cards";
+  fs::create_directories(folder);
+  const std::string good = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nEND:VCARD\r\n";
+  WriteText(folder / "1-good.vcf", good);
+  WriteText(folder / "2-truncated.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cut;Te");
+  WriteText(folder / "3-no-end.vcf", "BEGIN:VCARD\r\nN:Open;Ed;;;\r\n" + good);
+  WriteText(folder / "4-binary.vcf", std::string("\x7F"
+                                                 "ELF\x02\x01\x00\x00\xFF\xFE",
+                                                 10));
+  WriteText(folder / "5-long.vcf",
+            "BEGIN:VCARD\r\nN:Long;" + std::string(1 << 20, 'x') + ";;;\r\nEND:VCARD\r\n");
+  WriteText(folder / "6-nameless.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:01\r\nEND:VCARD\r\n");
+  WriteText(folder / "7-empty.vcf", "");
+  WriteText(folder / "notes.txt", "not a card");
+  ASSERT_EQ(Qbxsetup({"init", "d"}).exitCode, 0);
+  const Outcome run = Qbxsetup({"import", folder.string(), "--suite", "d"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find(" from ")),
+            "2 stored, 1 skipped, 0 failed, 5 damaged, 0 cut");
+  EXPECT_NE(run.err.find("2-truncated.vcf: card 1, no END:VCARD"), std::string::npos) << run.err;
+  const Outcome back = Qbxsetup({"export", "--vcard", "--suite", "d"});
+  EXPECT_EQ(CardLines(back.out, {"N"}),
+            (std::multiset<std::string>{"N:Lee;Ann;;;|", "N:Lee;Ann;;;|"}));
 }
 
 }  // namespace
