@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
 #include "tools/qbxsetup/book_cards.h"
+#include "tools/qbxsetup/book_place.h"
 #include "tools/qbxsetup/books.h"
 #include "tools/qbxsetup/card_import.h"
 #include "tools/qbxsetup/column_names.h"
@@ -53,25 +54,8 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
     err << "qbxsetup: HOMEBOOK is not built into this qbxsetup yet\n";
     return 1;
   }
-  std::string error;
-  const bool suiteRead = ReadSuite(o.suite, error);
-  if (!suiteRead && !o.book) {
-    err << "qbxsetup: " << error << '\n';
-    return 1;
-  }
-  const std::string bookHost = o.book ? *o.book : std::string();
-  if (o.book && !fs::is_directory(bookHost)) {
-    err << "qbxsetup: book directory " << bookHost << " does not exist\n";
-    return 1;
-  }
-  const std::string bookDos = o.book ? DosOf(bookHost) : common::DataPath;
-  // Nobody is there to answer the book's own "create it?" question.
-  if (!book::DirectoryExists(bookDos)) {
-    err << "qbxsetup: the book's data directory " << bookDos << " does not exist\n";
-    return 1;
-  }
-  // Without a suite, the book's own directory holds the station file.
-  if (!suiteRead) common::DataPath = bookDos;
+  std::string bookDos;
+  if (!LocateBook(o.book, o.suite, bookDos, err)) return 1;
   const std::string fileDos = DosOf(o.file);
   // A file of vCards or a folder of them; else a comma-delimited file.
   const bool cards = IsCardImport(o.file);
@@ -95,13 +79,7 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   });
   {
     using namespace book;
-    ResetBookState(*desc);
-    isam::DbStartup();
-    common::ProgramName = desc->programName;
-    Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
-    Book.StartDir = platform::DosCurrentDirectory();
-    SettleDataDir({"/D" + bookDos});
-    LoadConfig();
+    SettleBook(*desc, bookDos);
     isam::DbInitPagePool(platform::FreeMemory() / 2);
     bool open = isam::DbOk;
     if (open && isam::DbNetKind() == 2) {

@@ -10,6 +10,7 @@
 #include "common/user_number.h"
 #include "isam/database.h"
 #include "platform/dos_file.h"
+#include "tools/qbxsetup/book_place.h"
 #include "tools/qbxsetup/books.h"
 #include "tools/qbxsetup/suite_files.h"
 
@@ -19,23 +20,8 @@ namespace fs = std::filesystem;
 
 OpenedBook::OpenedBook(const BookPlace& place, std::ostream& err) : console_(err) {
   desc_ = BookDescriptionFor(place.home);
-  std::string error;
-  const bool suiteRead = ReadSuite(place.suite, error);
-  if (!suiteRead && !place.book) {
-    err << "qbxsetup: " << error << '\n';
-    return;
-  }
-  if (place.book && !fs::is_directory(*place.book)) {
-    err << "qbxsetup: book directory " << *place.book << " does not exist\n";
-    return;
-  }
-  const std::string bookDos =
-      place.book ? platform::DosNameOf(fs::absolute(*place.book).lexically_normal().string())
-                 : common::DataPath;
-  if (!book::DirectoryExists(bookDos)) {
-    err << "qbxsetup: the book's data directory " << bookDos << " does not exist\n";
-    return;
-  }
+  std::string bookDos;
+  if (!LocateBook(place.book, place.suite, bookDos, err)) return;
   // A reader makes no book where there is none.
   std::string dir = bookDos;
   if (dir.empty() || dir.back() != '\\') dir += '\\';
@@ -45,18 +31,9 @@ OpenedBook::OpenedBook(const BookPlace& place, std::ostream& err) : console_(err
         << (place.book ? *place.book : bookDos) << '\n';
     return;
   }
-  // Without a suite, the book's own directory holds the station file.
-  if (!suiteRead) common::DataPath = bookDos;
-
   platform::InstallConsole(&console_);
   using namespace book;
-  ResetBookState(*desc_);
-  isam::DbStartup();
-  common::ProgramName = desc_->programName;
-  Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
-  Book.StartDir = platform::DosCurrentDirectory();
-  SettleDataDir({"/D" + bookDos});
-  LoadConfig();
+  SettleBook(*desc_, bookDos);
   // A reader needs no phone book: nothing it does changes an entry.
   Book.PhoneLinkOn = false;
   isam::DbInitPagePool(platform::FreeMemory() / 2);

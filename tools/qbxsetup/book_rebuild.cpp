@@ -11,6 +11,7 @@
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "tools/qbxsetup/book_place.h"
 #include "tools/qbxsetup/books.h"
 #include "tools/qbxsetup/import_console.h"
 #include "tools/qbxsetup/suite_files.h"
@@ -25,35 +26,13 @@ int RebuildBookFiles(const RebuildOptions& o, std::ostream& out, std::ostream& e
     err << "qbxsetup: HOMEBOOK is not built into this qbxsetup yet\n";
     return 1;
   }
-  std::string error;
-  const bool suiteRead = ReadSuite(o.suite, error);
-  if (!suiteRead && !o.book) {
-    err << "qbxsetup: " << error << '\n';
-    return 1;
-  }
-  if (o.book && !fs::is_directory(*o.book)) {
-    err << "qbxsetup: book directory " << *o.book << " does not exist\n";
-    return 1;
-  }
-  const std::string bookDos =
-      o.book ? platform::DosNameOf(fs::absolute(*o.book).lexically_normal().string())
-             : common::DataPath;
-  if (!book::DirectoryExists(bookDos)) {
-    err << "qbxsetup: the book's data directory " << bookDos << " does not exist\n";
-    return 1;
-  }
-  if (!suiteRead) common::DataPath = bookDos;
+  std::string bookDos;
+  if (!LocateBook(o.book, o.suite, bookDos, err)) return 1;
 
   ImportConsole console(err);
   platform::InstallConsole(&console);
   using namespace book;
-  ResetBookState(*desc);
-  isam::DbStartup();
-  common::ProgramName = desc->programName;
-  Book.UserNumber = static_cast<std::uint8_t>(common::ReadUserNumber());
-  Book.StartDir = platform::DosCurrentDirectory();
-  SettleDataDir({"/D" + bookDos});
-  LoadConfig();
+  SettleBook(*desc, bookDos);
   isam::DbInitPagePool(platform::FreeMemory() / 2);
   RepairReport report;
   bool ok = isam::DbOk && RebuildBook(o.phone, nullptr, report);
