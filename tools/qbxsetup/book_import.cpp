@@ -1,7 +1,5 @@
 #include "tools/qbxsetup/book_import.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 
@@ -18,6 +16,7 @@
 #include "isam/database.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "platform/terminal_echo.h"
 #include "tools/qbxsetup/book_cards.h"
 #include "tools/qbxsetup/book_place.h"
 #include "tools/qbxsetup/books.h"
@@ -69,7 +68,7 @@ int ImportIntoBook(const ImportOptions& o, std::ostream& out, std::ostream& err)
   CardCounts cardCounts;
   book::ImportCounts& counts = cardCounts.store;
   bool failed = false;
-  const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const bool terminal = platform::StandardOutputIsTerminal();
   // A run that the library ends (a fatal error, a path it refuses) still
   // says what was stored; the exit chain has closed the book by then.
   platform::AddExitProc([&] {

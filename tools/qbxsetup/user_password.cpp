@@ -1,14 +1,12 @@
 #include "tools/qbxsetup/user_password.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 
 #include "common/safe_file.h"
 #include "common/settings.h"
 #include "common/user_file.h"
 #include "platform/cp437.h"
+#include "platform/terminal_echo.h"
 #include "quillbox/password.h"
 #include "tools/qbxsetup/arguments.h"
 #include "tools/qbxsetup/suite_files.h"
@@ -40,15 +38,11 @@ bool ReadLine(std::istream& in, std::string& line) {
 // Asks prompt on the terminal and reads one line with the echo off.
 bool ReadHidden(const char* prompt, std::istream& in, std::ostream& err, std::string& line) {
   err << prompt << std::flush;
-  termios old{};
-  const bool terminal = tcgetattr(STDIN_FILENO, &old) == 0;
-  if (terminal) {
-    termios quiet = old;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  bool ok = false;
+  {
+    const platform::EchoOff quiet;
+    ok = ReadLine(in, line);
   }
-  const bool ok = ReadLine(in, line);
-  if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
   err << '\n';
   return ok;
 }
@@ -130,7 +124,7 @@ int UserPasswdCommand(const std::vector<std::string>& args, std::istream& in, st
         return 1;
       }
     } else {
-      if (!isatty(STDIN_FILENO)) {
+      if (!platform::StandardInputIsTerminal()) {
         err << "qbxsetup: standard input is not a terminal; give --stdin to read the password "
                "from it\n";
         return 1;
