@@ -4,6 +4,8 @@
 
 #include "common/centring.h"
 #include "common/checked_file.h"
+#include "common/colour_scheme.h"
+#include "common/dates.h"
 #include "common/key_reader.h"
 #include "common/message_line.h"
 #include "common/screen.h"
@@ -106,6 +108,21 @@ void DrawMainScreen() {
   DrawFrame(1, 1, 80, 24, kProductTitle, ColourTable[2]);
   SetWindow(kWholeScreen);
   ShowMessage("", false);
+}
+
+void DrawHeadingWithDate(std::string_view title) {
+  SetWindow(kWholeScreen);
+  SetColours(ColourTable[3], ColourTable[0]);
+  GotoXY(CentredColumn(40, title.size()), 2);
+  WriteText(title);
+  GotoXY(1, 3);
+  WriteChar(195);
+  for (int x = 2; x <= 79; ++x) WriteChar(196);
+  WriteChar(180);
+  const std::string today = " " + TodayLong() + " ";
+  SetForeground(ColourTable[2]);
+  GotoXY(CentredColumn(40, today.size()), 3);
+  WriteText(today);
 }
 
 }  // namespace common

@@ -96,4 +96,8 @@ void ShowStartupError(int code, std::string_view message);
 // them with kProductTitle centred in the top border, row 25 blank.
 void DrawMainScreen();
 
+// Row 2 of the main screen: title centred; row 3: a separator with today's
+// date centred on it.
+void DrawHeadingWithDate(std::string_view title);
+
 }  // namespace common

@@ -29,22 +29,6 @@ constexpr std::string_view kMenuTitle = "[Main Menu]";
 constexpr int kMenuColumn = 29, kMenuRow = 7;
 constexpr common::KeySet kMenuExitKeys{common::kKeyEsc, common::kKeyF3};
 
-// Row 2: the title; row 3: a separator with today's date on it.
-void DrawHeading() {
-  common::SetWindow(common::kWholeScreen);
-  common::SetColours(ColourTable[3], ColourTable[0]);
-  common::GotoXY(common::CentredColumn(40, kMenuTitle.size()), 2);
-  common::WriteText(kMenuTitle);
-  common::GotoXY(1, 3);
-  common::WriteChar(195);
-  for (int x = 2; x <= 79; ++x) common::WriteChar(196);
-  common::WriteChar(180);
-  const std::string today = " " + common::TodayLong() + " ";
-  common::SetForeground(ColourTable[2]);
-  common::GotoXY(common::CentredColumn(40, today.size()), 3);
-  common::WriteText(today);
-}
-
 // Row 24: the keys of the menu, in the menu colours as the programs' bars.
 void DrawKeyLine(bool signedOn) {
   common::SetWindow(common::kWholeScreen);
@@ -84,7 +68,7 @@ void DrawStatus(const SignedOnUser& user, bool signedOn) {
 
 void DrawMenuScreen(const SignedOnUser& user, bool signedOn) {
   common::DrawMainScreen();
-  DrawHeading();
+  common::DrawHeadingWithDate(kMenuTitle);
   DrawKeyLine(signedOn);
   DrawStatus(user, signedOn);
 }
@@ -114,7 +98,7 @@ void RunQuillbox(const std::vector<std::string>& /*args*/) {
   SignedOnUser user;
   if (signedOn) {
     common::DrawMainScreen();
-    DrawHeading();
+    common::DrawHeadingWithDate(kMenuTitle);
     // Three failures end the run before the fatal handler is in place: they
     // are the user's, not the system's, and go in no error log.
     if (!SignOn(user)) platform::Halt(1);

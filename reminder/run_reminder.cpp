@@ -45,24 +45,6 @@ common::MenuBarTable<3> MakeMenu() {
   return menu;
 }
 
-// Row 2: the list's title; row 3: a separator with today's date on it.
-void DrawListHeading() {
-  common::SetWindow(common::kWholeScreen);
-  common::SetColours(ColourTable[3], ColourTable[0]);
-  common::GotoXY(common::CentredColumn(40, kListTitle.size()), 2);
-  common::WriteText(kListTitle);
-
-  common::GotoXY(1, 3);
-  common::WriteChar(195);
-  for (int x = 2; x <= 79; ++x) common::WriteChar(196);
-  common::WriteChar(180);
-
-  const std::string today = " " + common::TodayLong() + " ";
-  common::SetForeground(ColourTable[2]);
-  common::GotoXY(common::CentredColumn(40, today.size()), 3);
-  common::WriteText(today);
-}
-
 // The menu bar until a command is chosen (Enter, a hot letter, Ins, Del) or
 // the user leaves (Esc); F3 shows the calendar, Up and Down move the list.
 int ChooseCommand(ReminderList& list, const common::MenuBarTable<3>& menu, bool& drawLine,
@@ -113,7 +95,7 @@ void RunReminder(const std::vector<std::string>& /*args*/) {
   ReminderList list;
   list.Empty = LoadReminders(userDir, list.Slots);
   common::DrawMainScreen();
-  DrawListHeading();
+  common::DrawHeadingWithDate(kListTitle);
 
   int selection = kAdd;
   list.Cursor = 1;
