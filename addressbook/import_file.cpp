@@ -58,6 +58,48 @@ std::string ResolveImportName(std::string_view name) {
   return "";
 }
 
+ImportBatch::ImportBatch(const ImportHooks& hooks, ImportCounts& counts)
+    : hooks_(hooks), counts_(counts) {
+  records_.reserve(kImportBatch);
+}
+
+bool ImportBatch::Add(const Record& r, std::int32_t number, bool tagged) {
+  if (ended_) return false;
+  records_.push_back(r);
+  numbers_.push_back(number);
+  tagged_.push_back(tagged);
+  if (records_.size() >= kImportBatch) Flush();
+  return !ended_;
+}
+
+void ImportBatch::Flush() {
+  if (records_.empty() || ended_) return;
+  const std::vector<LineStore> outcomes = hooks_.store(records_);
+  std::size_t i = 0;
+  for (; i < outcomes.size() && i < records_.size(); ++i) {
+    const LineStore s = outcomes[i];
+    if (s == LineStore::kStored || s == LineStore::kEndStored) {
+      ++counts_.stored;
+      if (tagged_[i]) ++taggedStored_;
+    } else if (s == LineStore::kUnknown || s == LineStore::kEndUnknown) {
+      if (counts_.unknown++ == 0) counts_.unknownFrom = numbers_[i];
+    } else {
+      ++counts_.notStored;
+    }
+    if (EndsImport(s)) {
+      counts_.endLine = numbers_[i];
+      counts_.endLineUnknown = s == LineStore::kEndUnknown;
+      ended_ = true;
+      break;
+    }
+  }
+  // A batch given back short without an end: the rest was not stored.
+  if (!ended_) counts_.notStored += static_cast<std::int32_t>(records_.size() - i);
+  records_.clear();
+  numbers_.clear();
+  tagged_.clear();
+}
+
 int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_view name,
                const ImportHooks& hooks, ImportCounts& counts) {
   OpenFile file(name);
@@ -77,37 +119,7 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
   for (int f = 1; f <= desc.FieldCount(); ++f) capacity[f] = desc.Field(f).capacity;
   ImportLines lines(FieldsByColumn(desc, use), std::move(capacity), counts.text.encoding);
 
-  // The records read and not stored yet, with their line numbers.
-  std::vector<Record> batch;
-  std::vector<std::int32_t> batchLines;
-  batch.reserve(kImportBatch);
-  bool ended = false;
-  const auto storeBatch = [&] {
-    if (batch.empty() || ended) return;
-    const std::vector<LineStore> outcomes = hooks.store(batch);
-    std::size_t i = 0;
-    for (; i < outcomes.size() && i < batch.size(); ++i) {
-      const LineStore s = outcomes[i];
-      if (s == LineStore::kStored || s == LineStore::kEndStored) {
-        ++counts.stored;
-      } else if (s == LineStore::kUnknown || s == LineStore::kEndUnknown) {
-        if (counts.unknown++ == 0) counts.unknownFrom = batchLines[i];
-      } else {
-        ++counts.notStored;
-      }
-      if (EndsImport(s)) {
-        counts.endLine = batchLines[i];
-        counts.endLineUnknown = s == LineStore::kEndUnknown;
-        ended = true;
-        break;
-      }
-    }
-    // A batch given back short without an end: the rest was not stored.
-    if (!ended) counts.notStored += static_cast<std::int32_t>(batch.size() - i);
-    batch.clear();
-    batchLines.clear();
-  };
-
+  ImportBatch batch(hooks, counts);
   const ImportLines::LineSink sink = [&](const std::vector<std::string>& fields, bool keptAny) {
     Record r = ClearedRecord();
     for (int f = 1; f <= desc.FieldCount(); ++f) {
@@ -115,10 +127,7 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
     }
     if (!IsEmptyRecord(desc, r)) {
       if (hooks.read) hooks.read(r);
-      batch.push_back(r);
-      batchLines.push_back(lines.LineNumber());
-      if (batch.size() >= kImportBatch) storeBatch();
-      if (ended) return false;
+      if (!batch.Add(r, lines.LineNumber())) return false;
     } else if (keptAny) {
       ++counts.skipped;
     }
@@ -134,7 +143,7 @@ int ImportFile(const BookDescription& desc, const FieldUse& use, std::string_vie
   });
   if (rc == 0 && !stopped) lines.Finish(sink);
   // What was read is stored, however the reading ended.
-  storeBatch();
+  batch.Flush();
   return rc;
 }
 

@@ -55,6 +55,30 @@ struct ImportHooks {
   std::function<bool()> stop;
 };
 
+// The records an import has read and not stored yet, each with the number
+// of the line (or card) it came from: handed to hooks.store a batch at a
+// time and counted in counts by what became of each.
+class ImportBatch {
+ public:
+  ImportBatch(const ImportHooks& hooks, ImportCounts& counts);
+  // Adds r; a full batch is stored. tagged marks records whose stores are
+  // counted apart (TaggedStored). False once a store ended the import.
+  bool Add(const Record& r, std::int32_t number, bool tagged = false);
+  // Stores what is left; an import calls it however its reading ended.
+  void Flush();
+  bool Ended() const { return ended_; }
+  std::int32_t TaggedStored() const { return taggedStored_; }
+
+ private:
+  const ImportHooks& hooks_;
+  ImportCounts& counts_;
+  std::vector<Record> records_;
+  std::vector<std::int32_t> numbers_;
+  std::vector<bool> tagged_;
+  bool ended_ = false;
+  std::int32_t taggedStored_ = 0;
+};
+
 // Whether name is an existing regular file: a directory, a device or a pipe
 // is not one that can be imported.
 bool IsImportFile(std::string_view name);

@@ -57,47 +57,16 @@ std::vector<std::string> CardFiles(const std::string& hostPath) {
 void ImportCards(const book::BookDescription& desc, const book::CardFields& fields,
                  const std::vector<std::string>& files, const book::ImportHooks& hooks,
                  CardCounts& counts) {
-  std::vector<book::Record> batch;
-  std::vector<std::int32_t> batchCards;
-  std::vector<bool> batchCut;
-  batch.reserve(book::kImportBatch);
+  // The import ends at a store that ends it, as the comma-delimited one.
+  book::ImportBatch batch(hooks, counts.store);
   std::int32_t cardNumber = 0;  // counted over all files
-  bool ended = false;
   const auto damage = [&](const std::string& file, int number, std::string_view why) {
     if (counts.damaged++ == 0) {
       counts.firstDamage = file + ": card " + std::to_string(number) + ", " + std::string(why);
     }
   };
-  const auto storeBatch = [&] {
-    if (batch.empty() || ended) return;
-    const std::vector<book::LineStore> outcomes = hooks.store(batch);
-    std::size_t i = 0;
-    for (; i < outcomes.size() && i < batch.size(); ++i) {
-      const book::LineStore s = outcomes[i];
-      book::ImportCounts& c = counts.store;
-      if (s == book::LineStore::kStored || s == book::LineStore::kEndStored) {
-        ++c.stored;
-        if (batchCut[i]) ++counts.cut;
-      } else if (s == book::LineStore::kUnknown || s == book::LineStore::kEndUnknown) {
-        if (c.unknown++ == 0) c.unknownFrom = batchCards[i];
-      } else {
-        ++c.notStored;
-      }
-      if (book::EndsImport(s)) {
-        counts.endCard = batchCards[i];
-        c.endLineUnknown = s == book::LineStore::kEndUnknown;
-        ended = true;
-        break;
-      }
-    }
-    if (!ended) counts.store.notStored += static_cast<std::int32_t>(batch.size() - i);
-    batch.clear();
-    batchCards.clear();
-    batchCut.clear();
-  };
-
   for (const std::string& file : files) {
-    if (ended || (hooks.stop && hooks.stop())) break;
+    if (batch.Ended() || (hooks.stop && hooks.stop())) break;
     std::string text;
     if (!ReadWhole(file, text)) {
       ++cardNumber;
@@ -110,17 +79,15 @@ void ImportCards(const book::BookDescription& desc, const book::CardFields& fiel
         [&](book::Card&& card) {
           ++inFile;
           ++cardNumber;
-          if (ended) return;
+          if (batch.Ended()) return;
           const CardRecord r = RecordOfCard(desc, fields, card);
           if (!r.named) {
             ++counts.store.skipped;
             return;
           }
           if (hooks.read) hooks.read(r.record);
-          batch.push_back(r.record);
-          batchCards.push_back(cardNumber);
-          batchCut.push_back(r.cut);
-          if (batch.size() >= book::kImportBatch) storeBatch();
+          batch.Add(r.record, cardNumber, r.cut);
+          counts.cut = batch.TaggedStored();
         },
         [&](int number, std::string_view why) {
           ++inFile;
@@ -133,7 +100,9 @@ void ImportCards(const book::BookDescription& desc, const book::CardFields& fiel
       damage(file, 1, "no card in the file");
     }
   }
-  storeBatch();
+  batch.Flush();
+  counts.cut = batch.TaggedStored();
+  counts.endCard = counts.store.endLine;
 }
 
 std::string CardCountsText(const CardCounts& c) {
